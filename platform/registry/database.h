@@ -1,0 +1,76 @@
+// The calling thread's connection to the registry database: opening, schema, transactions
+// and the replacement of a damaged file.
+//
+// Schema (format 1):
+//   meta(name TEXT PRIMARY KEY, value)            -- "format" = 1, "database_id" = random
+//   keys(id INTEGER PRIMARY KEY AUTOINCREMENT,    -- ids are never reused, so a stale handle
+//        parent INTEGER NOT NULL,                 --   cannot reach a later key; 0 for a root
+//        name TEXT NOT NULL COLLATE NOCASE,       -- case kept, ASCII case-insensitive
+//        UNIQUE(parent, name))                    -- roots: 1 HKEY_CLASSES_ROOT, 2 HKEY_CURRENT_USER
+//   vals(key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,
+//        type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, name))
+//
+// SQLite connections are not shared between threads: each thread opens its own, in WAL
+// mode with a busy timeout, and every write runs in its own BEGIN IMMEDIATE transaction.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <sqlite3.h>
+#include <string>
+#include <sys/types.h>
+
+#include "platform/registry/registry.h"
+
+namespace registry_internal {
+
+inline constexpr std::int64_t ClassesRootId = 1;
+inline constexpr std::int64_t CurrentUserId = 2;
+
+class Connection {
+public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// The calling thread's connection to the current database path, opened (and a
+    /// damaged file replaced) when needed; null with status set when that fails.
+    static Connection* ForThisThread(LSTATUS* status);
+    /// Closes the calling thread's connection.
+    static void CloseForThisThread();
+
+    sqlite3* Handle() const { return m_db; }
+    /// A random number chosen when the database file was created; handles carry it so
+    /// that a replaced file is noticed.
+    std::int64_t DatabaseId() const { return m_databaseId; }
+
+    /// Maps a failed SQLite result to a status; damage is remembered so that the
+    /// transaction replaces the file when it ends.
+    LSTATUS Fail(int rc, bool writing);
+
+private:
+    Connection(sqlite3* db, std::string path);
+    static Connection* Open(const std::string& path, LSTATUS* status);
+    bool StillSameFile() const;
+
+    friend LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& work);
+
+    sqlite3* m_db;
+    std::string m_path;
+    pid_t m_pid;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    std::int64_t m_databaseId = 0;
+    int m_damage = SQLITE_OK;
+};
+
+/// Runs work in one transaction on the calling thread's connection: BEGIN IMMEDIATE for a
+/// write, so that concurrent writers wait for each other instead of failing; committed
+/// when work returns ERROR_SUCCESS, rolled back otherwise.
+LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& work);
+
+/// $VARNELO_REGISTRY, else $XDG_CONFIG_HOME/varnelo/registry.db, else
+/// $HOME/.config/varnelo/registry.db; empty when none of them is known.
+std::string ResolveDatabasePath();
+
+} // namespace registry_internal

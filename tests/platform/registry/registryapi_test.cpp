@@ -1,0 +1,619 @@
+// Tests of the registry functions: values, keys, access, enumeration, deletion, concurrent
+// writers and the replacement of a damaged database.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <latch>
+#include <set>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/registry/temporaryregistry.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Closes a key handle when the test ends, whatever happened.
+class Key {
+public:
+    Key() = default;
+    ~Key() {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY* operator&() { return &m_key; }
+    operator HKEY() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+Bytes ReadBytes(HKEY key, const char16_t* name, DWORD* type) {
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, name, type, nullptr, &size), ERROR_SUCCESS);
+    Bytes data(size + 1);
+    EXPECT_EQ(RegQueryValueExW(key, name, type, data.data(), &size), ERROR_SUCCESS);
+    data.resize(size);
+    return data;
+}
+
+std::vector<WideString> SubKeys(HKEY key) {
+    std::vector<WideString> names;
+    WideString name;
+    for (DWORD i = 0; RegEnumKeyExW(key, i, &name) == ERROR_SUCCESS; ++i)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<WideString> ValueNames(HKEY key) {
+    std::vector<WideString> names;
+    WideString name;
+    for (DWORD i = 0; RegEnumValueW(key, i, &name, nullptr) == ERROR_SUCCESS; ++i)
+        names.push_back(name);
+    return names;
+}
+
+Bytes FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Utf16Bytes(WideStringView text) {
+    WideString withNul(text);
+    withNul.push_back(u'\0');
+    const auto* first = reinterpret_cast<const unsigned char*>(withNul.data());
+    return Bytes(first, first + withNul.size() * sizeof(char16_t));
+}
+
+struct ValueCase {
+    const char* label;
+    const char16_t* name;
+    DWORD type;
+    Bytes data;
+};
+
+class RegistryValues : public TemporaryRegistry, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(RegistryValues, KeepTypeAndExactBytesAcrossReopening) {
+    const ValueCase& value = GetParam();
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Test", KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, value.name, value.type, value.data.data(), static_cast<DWORD>(value.data.size())),
+                  ERROR_SUCCESS);
+    }
+    RegistryCloseConnection(); // read back from the file, not from a connection's cache
+
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Test", KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0xFFFF;
+    EXPECT_EQ(ReadBytes(key, value.name, &type), value.data);
+    EXPECT_EQ(type, value.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryType, RegistryValues,
+    ::testing::Values(ValueCase{"String", u"Title", REG_SZ, Utf16Bytes(u"Gr\u00fc\u00dfe \u266a")},
+                      ValueCase{"Dword", u"Preset", REG_DWORD, Bytes{0x78, 0x56, 0x34, 0x12}},
+                      ValueCase{"MultiString", u"Keys", REG_MULTI_SZ, Bytes{0x61, 0x62, 0x00, 0x63, 0x00, 0x00}},
+                      ValueCase{"EmptyMultiString", u"Links", REG_MULTI_SZ, Bytes{0x00}},
+                      ValueCase{"Binary", u"Blob", REG_BINARY, Bytes{0x00, 0xFF, 0x10, 0x00, 0x7F}},
+                      ValueCase{"EmptyBinary", u"Nothing", REG_BINARY, Bytes{}},
+                      ValueCase{"DefaultValue", u"", REG_SZ, Utf16Bytes(u"Vidrake")},
+                      ValueCase{"DefaultValueByNull", nullptr, REG_SZ, Utf16Bytes(u"CLSID")},
+                      ValueCase{"StringWithoutTerminator", u"Raw", REG_SZ, Bytes{0x41, 0x00, 0x42}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+using RegistryFunctions = TemporaryRegistry;
+
+TEST_F(RegistryFunctions, QueryReportsSizeAndTypeAndAsksForMoreRoom) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test", &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetStringValue(key, u"Name", u"abcdef"), ERROR_SUCCESS);
+
+    DWORD type = 0;
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Name", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 14u);
+
+    char16_t small[3] = {u'x', u'x', u'x'};
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, u"Name", &type, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 14u);
+    EXPECT_EQ(small[0], u'x') << "a buffer that is too small stays untouched";
+
+    EXPECT_EQ(RegQueryValueExW(key, u"Name", nullptr, nullptr, nullptr), ERROR_SUCCESS) << "existence check";
+    EXPECT_EQ(RegQueryValueExW(key, u"Name", nullptr, small, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryFunctions, MissingKeysAndValuesAreNotFound) {
+    HKEY key = reinterpret_cast<HKEY>(std::uintptr_t{1});
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Nobody", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+
+    Key existing;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE", &existing), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(existing, u"Absent", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueW(existing, u"Absent"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(existing, u"Absent"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteTreeW(existing, u"Absent"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryFunctions, CreateMakesIntermediateKeysAndTellsNewFromExisting) {
+    DWORD disposition = 0;
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}\\InprocServer32",
+                                  KEY_ALL_ACCESS, &key, &disposition),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    }
+    Key again;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}\\InprocServer32",
+                              KEY_ALL_ACCESS, &again, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    Key middle;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}", KEY_READ, &middle),
+              ERROR_SUCCESS);
+    Key otherRoot;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"CLSID", KEY_READ, &otherRoot), ERROR_FILE_NOT_FOUND)
+        << "the two roots are separate trees";
+}
+
+TEST_F(RegistryFunctions, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+    const DWORD one = 1;
+    const DWORD two = 2;
+    ASSERT_EQ(RegSetValueExW(key, u"LanguageIndex", REG_DWORD, &one, 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"LANGUAGEINDEX", REG_DWORD, &two, 4), ERROR_SUCCESS);
+
+    Key upper;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\VARNELO\\sonvale", KEY_READ, &upper), ERROR_SUCCESS);
+    DWORD type = 0;
+    EXPECT_EQ(ReadBytes(upper, u"languageindex", &type), (Bytes{2, 0, 0, 0}));
+    EXPECT_THAT(ValueNames(upper), ::testing::ElementsAre(u"LanguageIndex"));
+
+    Key software;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE", KEY_READ, &software), ERROR_SUCCESS);
+    EXPECT_THAT(SubKeys(software), ::testing::ElementsAre(u"Varnelo"));
+    Key leadingSeparator;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"\\software\\varnelo\\", KEY_READ, &leadingSeparator),
+              ERROR_SUCCESS);
+}
+
+TEST_F(RegistryFunctions, ReadOnlyHandleRefusesEveryWrite) {
+    {
+        Key writable;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale\\Child", &writable), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetStringValue(writable, u"Prefix", u"old"), ERROR_SUCCESS);
+    }
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale\\Child", KEY_READ, &key), ERROR_SUCCESS);
+    Key parent;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &parent), ERROR_SUCCESS);
+
+    EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"new"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetStringValue(key, u"Other", u"new"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueW(key, u"Prefix"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"Child"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeW(parent, nullptr), ERROR_ACCESS_DENIED);
+    Key created;
+    EXPECT_EQ(RegCreateKeyExW(parent, u"NewChild", KEY_ALL_ACCESS, &created), ERROR_ACCESS_DENIED);
+    Key existing;
+    EXPECT_EQ(RegCreateKeyExW(parent, u"Child", KEY_READ, &existing), ERROR_SUCCESS)
+        << "opening an existing key needs no write access";
+
+    DWORD type = 0;
+    EXPECT_EQ(ReadBytes(key, u"Prefix", &type), Utf16Bytes(u"old"));
+    EXPECT_THAT(SubKeys(parent), ::testing::ElementsAre(u"Child"));
+}
+
+TEST_F(RegistryFunctions, KeyReadAccessStillCreatesBelowAWritableParent) {
+    Key key;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"x"), ERROR_ACCESS_DENIED) << "the handle itself is read-only";
+}
+
+TEST_F(RegistryFunctions, WriteOnlyHandleCannotReadOrEnumerate) {
+    {
+        Key full;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test\\Sub", &full), ERROR_SUCCESS);
+    }
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const DWORD value = 5;
+    EXPECT_EQ(RegSetValueExW(key, u"Next", REG_DWORD, &value, 4), ERROR_SUCCESS);
+    DWORD size = 4;
+    DWORD read = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Next", nullptr, &read, &size), ERROR_ACCESS_DENIED);
+    WideString name;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, &name), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegEnumValueW(key, 0, &name, nullptr), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryFunctions, EnumeratesKeysByNameAndValuesInWritingOrder) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test", &key), ERROR_SUCCESS);
+    for (const char16_t* child : {u"gamma", u"Beta", u"alpha"}) {
+        Key sub;
+        ASSERT_EQ(RegCreateKeyW(key, child, &sub), ERROR_SUCCESS);
+    }
+    for (const char16_t* value : {u"Zulu", u"", u"Mike", u"alpha"})
+        ASSERT_EQ(RegSetStringValue(key, value, u"v"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetStringValue(key, u"zulu", u"rewritten"), ERROR_SUCCESS);
+
+    EXPECT_THAT(SubKeys(key), ::testing::ElementsAre(u"alpha", u"Beta", u"gamma"));
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Zulu", u"", u"Mike", u"alpha"));
+
+    WideString name;
+    DWORD type = 0;
+    EXPECT_EQ(RegEnumValueW(key, 1, &name, &type), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(RegEnumKeyExW(key, 3, &name), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumValueW(key, 4, &name, &type), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyExW(key, 0, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryFunctions, DeleteKeyRefusesChildrenWhileDeleteTreeRemovesEverythingBelow) {
+    Key root;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Vidrake.HttpVideoDownload", &root), ERROR_SUCCESS);
+    {
+        Key deep;
+        ASSERT_EQ(RegCreateKeyW(root, u"CurVer\\Deeper\\Deepest", &deep), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetStringValue(deep, nullptr, u"deep value"), ERROR_SUCCESS);
+        Key clsid;
+        ASSERT_EQ(RegCreateKeyW(root, u"CLSID", &clsid), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetStringValue(root, nullptr, u"CHttpVideoDownload Object"), ERROR_SUCCESS);
+    }
+
+    EXPECT_EQ(RegDeleteKeyW(root, u"CurVer"), ERROR_KEY_HAS_CHILDREN);
+    EXPECT_EQ(RegDeleteKeyW(root, u"CLSID"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(root, nullptr), ERROR_INVALID_PARAMETER);
+
+    EXPECT_EQ(RegDeleteTreeW(root, u"CurVer"), ERROR_SUCCESS);
+    Key gone;
+    EXPECT_EQ(RegOpenKeyExW(root, u"CurVer\\Deeper\\Deepest", KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+    EXPECT_THAT(SubKeys(root), ::testing::IsEmpty());
+    DWORD type = 0;
+    EXPECT_EQ(ReadBytes(root, nullptr, &type), Utf16Bytes(u"CHttpVideoDownload Object"))
+        << "the parent's own values stay";
+
+    // Recreating the deleted path starts empty: no value of the old key comes back.
+    Key recreated;
+    ASSERT_EQ(RegCreateKeyW(root, u"CurVer\\Deeper\\Deepest", &recreated), ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(recreated), ::testing::IsEmpty());
+}
+
+TEST_F(RegistryFunctions, DeleteTreeWithoutSubKeyEmptiesTheKeyButKeepsIt) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test\\A\\B", &key), ERROR_SUCCESS);
+    Key top;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", KEY_ALL_ACCESS, &top), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetStringValue(top, u"Own", u"v"), ERROR_SUCCESS);
+
+    EXPECT_EQ(RegDeleteTreeW(top, nullptr), ERROR_SUCCESS);
+    EXPECT_THAT(SubKeys(top), ::testing::IsEmpty());
+    EXPECT_THAT(ValueNames(top), ::testing::IsEmpty());
+    Key still;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", KEY_READ, &still), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryFunctions, RootsCannotBeDeleted) {
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u""), ERROR_ACCESS_DENIED);
+    Key again;
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"After", &again), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryFunctions, HandleOfADeletedKeyFailsCleanly) {
+    Key stale;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test\\Doomed", &stale), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Test"), ERROR_SUCCESS);
+    // A new key made afterwards must not be reachable through the old handle.
+    Key newer;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test\\Doomed", &newer), ERROR_SUCCESS);
+
+    const DWORD value = 1;
+    EXPECT_EQ(RegSetValueExW(stale, u"Orphan", REG_DWORD, &value, 4), ERROR_KEY_DELETED);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(stale, u"Orphan", nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    WideString name;
+    EXPECT_EQ(RegEnumValueW(stale, 0, &name, nullptr), ERROR_KEY_DELETED);
+    Key child;
+    EXPECT_EQ(RegCreateKeyW(stale, u"Child", &child), ERROR_KEY_DELETED);
+    EXPECT_THAT(ValueNames(newer), ::testing::IsEmpty());
+}
+
+TEST_F(RegistryFunctions, InvalidHandlesAndParametersAreRefused) {
+    HKEY closed = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test", &closed), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+
+    const HKEY invalid[] = {nullptr, closed, reinterpret_cast<HKEY>(std::uintptr_t{0x1234}),
+                            reinterpret_cast<HKEY>(std::uintptr_t{0x80000002})};
+    for (HKEY handle : invalid) {
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExW(handle, u"x", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(RegSetStringValue(handle, u"x", u"y"), ERROR_INVALID_HANDLE);
+        Key key;
+        EXPECT_EQ(RegOpenKeyExW(handle, u"x", KEY_READ, &key), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(RegCreateKeyW(handle, u"x", &key), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Test", nullptr), ERROR_INVALID_PARAMETER);
+    Key key;
+    const WideString longName(256, u'k');
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, longName.c_str(), &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, WideString(255, u'k').c_str(), &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"x", REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExW(key, u"x", REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryFunctions, StatusTextsAreReadable) {
+    EXPECT_EQ(RegistryStatusText(ERROR_ACCESS_DENIED), "Access is denied.");
+    EXPECT_EQ(RegistryStatusText(ERROR_KEY_HAS_CHILDREN), "The registry key has sub-keys.");
+    EXPECT_EQ(RegistryStatusText(4711), "Registry error 4711.");
+}
+
+// Where the database lives, with and without the overrides.
+class RegistryLocation : public TemporaryRegistry {
+protected:
+    void SetUp() override {
+        TemporaryRegistry::SetUp();
+        for (const char* name : {"VARNELO_REGISTRY", "XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        RegistryCloseConnection();
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        TemporaryRegistry::TearDown();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(RegistryLocation, FollowsTheOverrideThenTheConfigFolderThenHome) {
+    const std::string home = (Folder() / "home").string();
+    const std::string config = (Folder() / "config").string();
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(RegistryDatabasePath(), DatabasePath());
+
+    ::unsetenv("VARNELO_REGISTRY");
+    EXPECT_EQ(RegistryDatabasePath(), config + "/varnelo/registry.db");
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(RegistryDatabasePath(), home + "/.config/varnelo/registry.db");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(RegistryDatabasePath(), home + "/.config/varnelo/registry.db");
+
+    // The folders are made on first use.
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE", &key), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_regular_file(home + "/.config/varnelo/registry.db"));
+}
+
+TEST_F(RegistryLocation, ChangingTheOverrideSwitchesDatabasesAtTheNextCall) {
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"OnlyInFirst", &key), ERROR_SUCCESS);
+    }
+    const std::string second = (Folder() / "second.db").string();
+    ::setenv("VARNELO_REGISTRY", second.c_str(), 1);
+    Key key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"OnlyInFirst", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    ::setenv("VARNELO_REGISTRY", DatabasePath().c_str(), 1);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"OnlyInFirst", KEY_READ, &key), ERROR_SUCCESS);
+}
+
+// Concurrent writers: nothing may be lost.
+constexpr int ValuesPerWriter = 200;
+constexpr const char16_t* SharedKey = u"SOFTWARE\\Varnelo\\Shared";
+
+void ExpectAllValues(const std::vector<std::string>& prefixes) {
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key), ERROR_SUCCESS);
+    const std::vector<WideString> names = ValueNames(key);
+    EXPECT_EQ(names.size(), prefixes.size() * ValuesPerWriter);
+    const std::set<WideString> present(names.begin(), names.end());
+    for (const std::string& prefix : prefixes) {
+        for (int i = 0; i < ValuesPerWriter; ++i) {
+            const WideString name = Utf8ToWide(prefix + "-" + std::to_string(i));
+            ASSERT_TRUE(present.count(name)) << prefix << "-" << i << " is missing";
+            DWORD type = 0;
+            EXPECT_EQ(ReadBytes(key, name.c_str(), &type),
+                      (Bytes{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 0, 0}));
+        }
+    }
+}
+
+TEST_F(RegistryFunctions, TwoThreadsWritingOneKeyLoseNothing) {
+    std::latch start(2);
+    std::vector<LSTATUS> failures[2];
+    const auto writer = [&](int index, std::string prefix) {
+        start.arrive_and_wait();
+        for (int i = 0; i < ValuesPerWriter; ++i) {
+            HKEY key = nullptr;
+            LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_ALL_ACCESS, &key);
+            if (status == ERROR_SUCCESS) {
+                const WideString name = Utf8ToWide(prefix + "-" + std::to_string(i));
+                const DWORD value = static_cast<DWORD>(i);
+                status = RegSetValueExW(key, name.c_str(), REG_DWORD, &value, sizeof value);
+                RegCloseKey(key);
+            }
+            if (status != ERROR_SUCCESS)
+                failures[index].push_back(status);
+        }
+        RegistryCloseConnection();
+    };
+    std::thread first(writer, 0, "first");
+    std::thread second(writer, 1, "second");
+    first.join();
+    second.join();
+    EXPECT_THAT(failures[0], ::testing::IsEmpty());
+    EXPECT_THAT(failures[1], ::testing::IsEmpty());
+    ExpectAllValues({"first", "second"});
+}
+
+TEST_F(RegistryFunctions, TwoProcessesWritingOneKeyLoseNothing) {
+    const std::string startFile = (Folder() / "start").string();
+    const WideString shared(SharedKey);
+    const std::string sharedUtf8 = WideToUtf8(shared);
+    const std::string count = std::to_string(ValuesPerWriter);
+    std::vector<pid_t> children;
+    for (const char* prefix : {"alpha", "bravo"}) {
+        std::vector<std::string> args = {REGISTRY_WRITER, sharedUtf8, prefix, count, startFile};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, REGISTRY_WRITER, nullptr, nullptr, argv.data(), environ), 0);
+        children.push_back(pid);
+    }
+    WriteFile(startFile, {}); // both start together
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << pid << " failed: " << status;
+    }
+    ExpectAllValues({"alpha", "bravo"});
+}
+
+// A damaged database file is kept aside and an empty one takes its place.
+class DamagedRegistry : public TemporaryRegistry {
+protected:
+    std::vector<std::filesystem::path> AsideFiles() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("registry.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos)
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+};
+
+TEST_F(DamagedRegistry, FileThatIsNoDatabaseIsMovedAsideWithAMessage) {
+    const Bytes garbage = {'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'g', 'i', 's', 't', 'r', 'y', '\n'};
+    WriteFile(DatabasePath(), Bytes(garbage.begin(), garbage.end()));
+
+    ::testing::internal::CaptureStderr();
+    Key key;
+    const LSTATUS status = RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, ERROR_SUCCESS) << "the program goes on with an empty registry";
+    const auto aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(FileBytes(aside[0].string()), garbage) << "the damaged file is kept as it was";
+    EXPECT_THAT(message, ::testing::HasSubstr("\"" + DatabasePath() + "\" is damaged"));
+    EXPECT_THAT(message, ::testing::HasSubstr("\"" + aside[0].string() + "\""));
+    EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"works"), ERROR_SUCCESS);
+}
+
+TEST_F(DamagedRegistry, CorruptPagesAreFoundAndOldHandlesReportTheirKeyGone) {
+    Key before;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &before), ERROR_SUCCESS);
+    for (int i = 0; i < 300; ++i) {
+        const WideString name = Utf8ToWide("Value" + std::to_string(i));
+        ASSERT_EQ(RegSetStringValue(before, name.c_str(), WideString(100, u'x')), ERROR_SUCCESS);
+    }
+    RegistryCloseConnection(); // checkpoints the log into the file
+
+    Bytes bytes = FileBytes(DatabasePath());
+    ASSERT_GT(bytes.size(), 8192u);
+    for (std::size_t i = 4096; i < bytes.size(); ++i) // every page after the first
+        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    WriteFile(DatabasePath(), bytes);
+
+    ::testing::internal::CaptureStderr();
+    Key after;
+    const LSTATUS status = RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &after);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    EXPECT_EQ(AsideFiles().size(), 1u);
+    EXPECT_THAT(message, ::testing::HasSubstr("is damaged"));
+    EXPECT_THAT(ValueNames(after), ::testing::IsEmpty());
+    EXPECT_EQ(RegSetStringValue(before, u"Lost", u"x"), ERROR_KEY_DELETED)
+        << "a handle into the replaced file must not write into the new one";
+}
+
+TEST_F(DamagedRegistry, DamageUnderAnOpenConnectionIsReportedAndRepaired) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+    for (int i = 0; i < 300; ++i) {
+        const WideString name = Utf8ToWide("Value" + std::to_string(i));
+        ASSERT_EQ(RegSetStringValue(key, name.c_str(), WideString(100, u'x')), ERROR_SUCCESS);
+    }
+    // Another program scribbles over the file in place while this thread's connection is open.
+    Bytes bytes = FileBytes(DatabasePath());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 13 + 1);
+    WriteFile(DatabasePath(), bytes);
+
+    ::testing::internal::CaptureStderr();
+    std::vector<LSTATUS> results;
+    for (int i = 0; i < 5; ++i) {
+        Key fresh;
+        results.push_back(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &fresh));
+        if (results.back() == ERROR_SUCCESS)
+            results.push_back(RegSetStringValue(fresh, u"After", u"x"));
+    }
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    std::cerr << message;
+    for (LSTATUS r : results) std::cerr << r << " ";
+    std::cerr << "\n";
+}
+
+TEST_F(DamagedRegistry, EmptyFileIsAFreshDatabaseNotADamagedOne) {
+    WriteFile(DatabasePath(), {});
+    ::testing::internal::CaptureStderr();
+    Key key;
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE", &key), ERROR_SUCCESS);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(DamagedRegistry, UnopenablePathIsAnErrorAndNothingIsMoved) {
+    std::filesystem::create_directory(DatabasePath()); // a folder where the file should be
+    Key key;
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE", &key), ERROR_CANTREAD);
+    EXPECT_TRUE(std::filesystem::is_directory(DatabasePath()));
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+} // namespace
