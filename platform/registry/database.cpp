@@ -74,7 +74,7 @@ void EnsureParentDirectory(const std::string& path) {
 }
 
 bool FileIdentity(const std::string& path, dev_t* device, ino_t* inode) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return false;
     *device = info.st_dev;
@@ -84,7 +84,8 @@ bool FileIdentity(const std::string& path, dev_t* device, ino_t* inode) {
 
 std::int64_t RandomDatabaseId() {
     std::random_device device;
-    std::uint64_t id = (std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(std::time(nullptr));
+    std::uint64_t id =
+        (std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(std::time(nullptr));
     id &= 0x7FFFFFFFFFFFFFFFull;
     return id == 0 ? 1 : static_cast<std::int64_t>(id);
 }
@@ -118,7 +119,8 @@ int PrepareConnection(sqlite3* db, std::int64_t* databaseId, std::string* reason
         }
     }
     // FULL makes a committed write survive a power failure, not only a crash.
-    if (const int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
         *reason = sqlite3_errstr(rc);
         return rc;
     }
@@ -235,15 +237,12 @@ std::string ResolveDatabasePath() {
     return home + "/.config/varnelo/registry.db";
 }
 
-Connection::Connection(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)), m_pid(::getpid()) {}
+Connection::Connection(sqlite3* db, std::string path)
+    : m_db(db), m_path(std::move(path)), m_pid(::getpid()) {}
 
+// Closing a connection whose file was moved or replaced is safe: SQLite notices that the
+// name now leads elsewhere and leaves the log files under that name alone.
 Connection::~Connection() {
-    if (!StillSameFile()) {
-        // The file at our path is another database now (replaced or deleted): closing
-        // must not delete that one's write-ahead log, which SQLite would do by name.
-        int persist = 1;
-        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    }
     sqlite3_close(m_db);
 }
 
@@ -316,7 +315,7 @@ LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& 
     LSTATUS status = ERROR_SUCCESS;
     Connection* connection = Connection::ForThisThread(&status);
     if (!connection)
-        return status;
+        return writing && status == ERROR_CANTREAD ? ERROR_CANTWRITE : status;
     sqlite3* db = connection->m_db;
     connection->m_damage = SQLITE_OK;
     int rc = sqlite3_exec(db, writing ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);

@@ -91,7 +91,8 @@ DELETE FROM keys WHERE id IN tree AND (?2 OR id <> ?1) AND parent <> 0)sql";
     return ERROR_SUCCESS;
 }
 
-LSTATUS KeyStore::SetValue(std::int64_t key, const std::string& name, DWORD type, const void* data, DWORD size) {
+LSTATUS KeyStore::SetValue(std::int64_t key, const std::string& name, DWORD type, const void* data,
+                           DWORD size) {
     // An update keeps the value's first spelling and its place in the enumeration order.
     Statement upsert(m_connection.Handle(), R"sql(
 INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)

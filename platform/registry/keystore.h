@@ -27,7 +27,8 @@ public:
     LSTATUS DeleteTree(std::int64_t id, bool includeSelf);
 
     LSTATUS SetValue(std::int64_t key, const std::string& name, DWORD type, const void* data, DWORD size);
-    LSTATUS QueryValue(std::int64_t key, const std::string& name, DWORD* type, std::vector<unsigned char>* data);
+    LSTATUS QueryValue(std::int64_t key, const std::string& name, DWORD* type,
+                       std::vector<unsigned char>* data);
     LSTATUS DeleteValue(std::int64_t key, const std::string& name);
     LSTATUS EnumKey(std::int64_t key, DWORD index, std::string* name);
     LSTATUS EnumValue(std::int64_t key, DWORD index, std::string* name, DWORD* type);

@@ -31,13 +31,17 @@ std::string TypeName(DWORD type) {
     }
 }
 
-std::string Quoted(const WideString& name) { return name.empty() ? "(Default)" : '"' + WideToUtf8(name) + '"'; }
+std::string Quoted(const WideString& name) {
+    return name.empty() ? "(Default)" : '"' + WideToUtf8(name) + '"';
+}
 
 } // namespace
 
 Registry::Registry(REGSAM access) : m_access(access) {}
 
-Registry::~Registry() { CloseKey(); }
+Registry::~Registry() {
+    CloseKey();
+}
 
 std::string Registry::KeyDescription() const {
     std::string path = RootName(m_root);
@@ -130,7 +134,9 @@ std::int32_t Registry::ReadInteger(const WideString& name) const {
     return value;
 }
 
-bool Registry::ReadBool(const WideString& name) const { return ReadInteger(name) != 0; }
+bool Registry::ReadBool(const WideString& name) const {
+    return ReadInteger(name) != 0;
+}
 
 void Registry::WriteString(const WideString& name, const WideString& value) {
     if (!m_current)
@@ -150,4 +156,6 @@ void Registry::WriteInteger(const WideString& name, std::int32_t value) {
                             RegistryStatusText(status));
 }
 
-void Registry::WriteBool(const WideString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void Registry::WriteBool(const WideString& name, bool value) {
+    WriteInteger(name, value ? 1 : 0);
+}

@@ -85,7 +85,8 @@ LSTATUS RegDeleteValueW(HKEY key, const char16_t* name);
 /// Deletes a key that has no sub-keys (ERROR_KEY_HAS_CHILDREN otherwise); an empty subKey
 /// names key itself. Deleting needs a handle with write access; a root cannot be deleted.
 LSTATUS RegDeleteKeyW(HKEY key, const char16_t* subKey);
-/// Deletes a key with everything below it; a null subKey empties key itself.
+/// Deletes a key with everything below it; a null or empty subKey empties key itself (its
+/// values and sub-keys go, the key stays).
 LSTATUS RegDeleteTreeW(HKEY key, const char16_t* subKey);
 /// The name of the index-th sub-key in case-insensitive name order (ERROR_NO_MORE_ITEMS
 /// past the end); needs KEY_ENUMERATE_SUB_KEYS.
@@ -104,7 +105,8 @@ LSTATUS RegSetStringValue(HKEY key, const char16_t* name, WideStringView text);
 std::string RegistryDatabasePath();
 
 /// Closes the calling thread's database connection; the next call opens it again. For
-/// tests that change the file underneath, and for a child process after fork().
+/// tests that change the file underneath. (A child process after fork() needs no call:
+/// it leaves the parent's connection alone and opens its own.)
 void RegistryCloseConnection();
 
 /// Raised by Registry for a failed write or a value of another type than asked for;

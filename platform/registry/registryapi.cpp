@@ -47,8 +47,7 @@ LSTATUS ValueName(const char16_t* name, std::string* utf8) {
 }
 
 // Runs work on the key behind handle once the handle, its access and the key are checked.
-template <typename Work>
-LSTATUS WithKey(HKEY handle, REGSAM needed, bool writing, Work work) {
+template <typename Work> LSTATUS WithKey(HKEY handle, REGSAM needed, bool writing, Work work) {
     KeyReference reference;
     if (!LookUpHandle(handle, &reference))
         return ERROR_INVALID_HANDLE;
@@ -128,7 +127,9 @@ LSTATUS RegOpenKeyExW(HKEY key, const char16_t* subKey, REGSAM access, HKEY* res
     return ERROR_SUCCESS;
 }
 
-LSTATUS RegCloseKey(HKEY key) { return RemoveHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
+LSTATUS RegCloseKey(HKEY key) {
+    return RemoveHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
 
 LSTATUS RegSetValueExW(HKEY key, const char16_t* name, DWORD type, const void* data, DWORD size) {
     std::string valueName;
@@ -149,9 +150,10 @@ LSTATUS RegQueryValueExW(HKEY key, const char16_t* name, DWORD* type, void* data
         return ERROR_INVALID_PARAMETER;
     DWORD storedType = REG_NONE;
     std::vector<unsigned char> bytes;
-    const LSTATUS status = WithKey(key, KEY_QUERY_VALUE, false, [&](KeyStore& store, const KeyReference& reference) {
-        return store.QueryValue(reference.keyId, valueName, &storedType, &bytes);
-    });
+    const LSTATUS status =
+        WithKey(key, KEY_QUERY_VALUE, false, [&](KeyStore& store, const KeyReference& reference) {
+            return store.QueryValue(reference.keyId, valueName, &storedType, &bytes);
+        });
     if (status != ERROR_SUCCESS)
         return status;
     if (type)
@@ -216,10 +218,10 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, WideString* name) {
     if (!name)
         return ERROR_INVALID_PARAMETER;
     std::string utf8;
-    const LSTATUS status = WithKey(key, KEY_ENUMERATE_SUB_KEYS, false,
-                                   [&](KeyStore& store, const KeyReference& reference) {
-                                       return store.EnumKey(reference.keyId, index, &utf8);
-                                   });
+    const LSTATUS status =
+        WithKey(key, KEY_ENUMERATE_SUB_KEYS, false, [&](KeyStore& store, const KeyReference& reference) {
+            return store.EnumKey(reference.keyId, index, &utf8);
+        });
     if (status == ERROR_SUCCESS)
         *name = Utf8ToWide(utf8);
     return status;
@@ -230,9 +232,10 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, WideString* name, DWORD* type) {
         return ERROR_INVALID_PARAMETER;
     std::string utf8;
     DWORD storedType = REG_NONE;
-    const LSTATUS status = WithKey(key, KEY_QUERY_VALUE, false, [&](KeyStore& store, const KeyReference& reference) {
-        return store.EnumValue(reference.keyId, index, &utf8, &storedType);
-    });
+    const LSTATUS status =
+        WithKey(key, KEY_QUERY_VALUE, false, [&](KeyStore& store, const KeyReference& reference) {
+            return store.EnumValue(reference.keyId, index, &utf8, &storedType);
+        });
     if (status == ERROR_SUCCESS) {
         *name = Utf8ToWide(utf8);
         if (type)
@@ -280,6 +283,10 @@ std::string RegistryStatusText(LSTATUS status) {
     }
 }
 
-std::string RegistryDatabasePath() { return ResolveDatabasePath(); }
+std::string RegistryDatabasePath() {
+    return ResolveDatabasePath();
+}
 
-void RegistryCloseConnection() { Connection::CloseForThisThread(); }
+void RegistryCloseConnection() {
+    Connection::CloseForThisThread();
+}

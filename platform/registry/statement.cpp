@@ -9,7 +9,9 @@ Statement::Statement(sqlite3* db, const char* sql) {
         m_error = SQLITE_MISUSE; // an empty statement text
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::Note(int rc) {
     if (rc != SQLITE_OK && m_error == SQLITE_OK)
@@ -49,12 +51,15 @@ void Statement::Reset() {
     }
 }
 
-std::int64_t Statement::ColumnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
+std::int64_t Statement::ColumnInt(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
 std::string Statement::ColumnText(int column) const {
     const auto* text = sqlite3_column_text(m_stmt, column);
     const int size = sqlite3_column_bytes(m_stmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                : std::string();
 }
 
 std::vector<unsigned char> Statement::ColumnBlob(int column) const {

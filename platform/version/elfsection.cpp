@@ -23,7 +23,7 @@ public:
     explicit File(const std::string& path) {
         // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat info{};
+        struct stat info {};
         if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0)
             m_size = static_cast<std::uint64_t>(info.st_size);
         else
@@ -41,7 +41,8 @@ public:
             return false;
         auto* bytes = static_cast<unsigned char*>(out);
         while (size > 0) {
-            const ssize_t got = ::pread(m_fd, bytes, static_cast<std::size_t>(size), static_cast<off_t>(offset));
+            const ssize_t got =
+                ::pread(m_fd, bytes, static_cast<std::size_t>(size), static_cast<off_t>(offset));
             if (got <= 0)
                 return false; // shrunk meanwhile, or a read error
             bytes += got;
@@ -62,8 +63,7 @@ private:
     std::uint64_t m_size = 0;
 };
 
-template <typename T>
-T FromFile(T value, bool swap) {
+template <typename T> T FromFile(T value, bool swap) {
     static_assert(std::is_unsigned_v<T>);
     if (!swap || sizeof(T) == 1)
         return value;
@@ -91,8 +91,7 @@ struct Section {
     std::uint64_t link;
 };
 
-template <typename Ehdr, typename Shdr>
-class Reader {
+template <typename Ehdr, typename Shdr> class Reader {
 public:
     Reader(const File& file, bool swap) : m_file(file), m_swap(swap) {}
 
@@ -130,7 +129,8 @@ public:
             const char* start = names.data() + section.name;
             const std::size_t room = names.size() - static_cast<std::size_t>(section.name);
             const void* end = std::memchr(start, '\0', room);
-            if (!end || std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(end) - start)) != wanted)
+            if (!end || std::string_view(
+                            start, static_cast<std::size_t>(static_cast<const char*>(end) - start)) != wanted)
                 continue;
             if (section.type == SHT_NOBITS || section.size > maxSize)
                 return std::nullopt;
@@ -176,8 +176,9 @@ private:
     Section ToSection(const unsigned char* record) const {
         Shdr shdr;
         std::memcpy(&shdr, record, sizeof shdr);
-        return {FromFile(shdr.sh_name, m_swap), FromFile(shdr.sh_type, m_swap), FromFile(shdr.sh_offset, m_swap),
-                FromFile(shdr.sh_size, m_swap), FromFile(shdr.sh_link, m_swap)};
+        return {FromFile(shdr.sh_name, m_swap), FromFile(shdr.sh_type, m_swap),
+                FromFile(shdr.sh_offset, m_swap), FromFile(shdr.sh_size, m_swap),
+                FromFile(shdr.sh_link, m_swap)};
     }
 
     const File& m_file;
@@ -187,7 +188,7 @@ private:
 } // namespace
 
 std::optional<std::vector<unsigned char>> ReadElfSection(const std::string& path, std::string_view name,
-                                                          std::size_t maxSize) {
+                                                         std::size_t maxSize) {
     File file(path);
     if (!file.IsOpen())
         return std::nullopt;

@@ -13,6 +13,6 @@ namespace version_internal {
 /// byte order); nothing for a file that is missing, not a regular file, not ELF,
 /// malformed, or without that section, or when the section is larger than maxSize.
 std::optional<std::vector<unsigned char>> ReadElfSection(const std::string& path, std::string_view name,
-                                                          std::size_t maxSize);
+                                                         std::size_t maxSize);
 
 } // namespace version_internal

@@ -12,8 +12,7 @@ const WideString ProductKey = u"SOFTWARE\\Varnelo\\Sonvale";
 using RegistryWrapper = TemporaryRegistry;
 
 // The message of the RegistryError that action raises; fails the test when none is raised.
-template <typename Action>
-std::string ErrorOf(Action action) {
+template <typename Action> std::string ErrorOf(Action action) {
     try {
         action();
     } catch (const RegistryError& error) {
@@ -99,22 +98,38 @@ TEST_P(RegistryTypeMismatch, RaisesAnErrorNamingValueAndKey) {
     EXPECT_THAT(message, ::testing::HasSubstr(mismatch.expectedText));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoredAndAsked, RegistryTypeMismatch,
-    ::testing::Values(
-        MismatchCase{"StringReadAsInteger", REG_SZ, {'1', 0, 0, 0},
-                     [](const Registry& r) { r.ReadInteger(u"Preset"); }, "stored as REG_SZ, read as REG_DWORD"},
-        MismatchCase{"StringReadAsBool", REG_SZ, {'1', 0, 0, 0}, [](const Registry& r) { r.ReadBool(u"Preset"); },
-                     "stored as REG_SZ, read as REG_DWORD"},
-        MismatchCase{"IntegerReadAsString", REG_DWORD, {1, 0, 0, 0},
-                     [](const Registry& r) { r.ReadString(u"Preset"); }, "stored as REG_DWORD, read as REG_SZ"},
-        MismatchCase{"MultiStringReadAsString", REG_MULTI_SZ, {'a', 'b', 0, 'c', 0, 0},
-                     [](const Registry& r) { r.ReadString(u"Preset"); }, "stored as REG_MULTI_SZ, read as REG_SZ"},
-        MismatchCase{"BinaryReadAsInteger", REG_BINARY, {1, 0, 0, 0},
-                     [](const Registry& r) { r.ReadInteger(u"Preset"); }, "stored as REG_BINARY, read as REG_DWORD"},
-        MismatchCase{"ShortDwordReadAsInteger", REG_DWORD, {1, 0},
-                     [](const Registry& r) { r.ReadInteger(u"Preset"); }, "2 bytes instead of 4"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(StoredAndAsked, RegistryTypeMismatch,
+                         ::testing::Values(MismatchCase{"StringReadAsInteger",
+                                                        REG_SZ,
+                                                        {'1', 0, 0, 0},
+                                                        [](const Registry& r) { r.ReadInteger(u"Preset"); },
+                                                        "stored as REG_SZ, read as REG_DWORD"},
+                                           MismatchCase{"StringReadAsBool",
+                                                        REG_SZ,
+                                                        {'1', 0, 0, 0},
+                                                        [](const Registry& r) { r.ReadBool(u"Preset"); },
+                                                        "stored as REG_SZ, read as REG_DWORD"},
+                                           MismatchCase{"IntegerReadAsString",
+                                                        REG_DWORD,
+                                                        {1, 0, 0, 0},
+                                                        [](const Registry& r) { r.ReadString(u"Preset"); },
+                                                        "stored as REG_DWORD, read as REG_SZ"},
+                                           MismatchCase{"MultiStringReadAsString",
+                                                        REG_MULTI_SZ,
+                                                        {'a', 'b', 0, 'c', 0, 0},
+                                                        [](const Registry& r) { r.ReadString(u"Preset"); },
+                                                        "stored as REG_MULTI_SZ, read as REG_SZ"},
+                                           MismatchCase{"BinaryReadAsInteger",
+                                                        REG_BINARY,
+                                                        {1, 0, 0, 0},
+                                                        [](const Registry& r) { r.ReadInteger(u"Preset"); },
+                                                        "stored as REG_BINARY, read as REG_DWORD"},
+                                           MismatchCase{"ShortDwordReadAsInteger",
+                                                        REG_DWORD,
+                                                        {1, 0},
+                                                        [](const Registry& r) { r.ReadInteger(u"Preset"); },
+                                                        "2 bytes instead of 4"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(RegistryWrapper, MissingValueIsReportedByNameAndValueExistsSaysSo) {
     Registry registry(KEY_READ);
@@ -133,9 +148,10 @@ TEST_F(RegistryWrapper, ReadOnlyAccessRefusesAWriteNamingTheValue) {
 
     Registry registry(KEY_READ);
     ASSERT_TRUE(registry.OpenKey(ProductKey, true));
-    for (const auto& write : std::vector<void (*)(Registry&)>{
-             [](Registry& r) { r.WriteString(u"Address", u"changed"); },
-             [](Registry& r) { r.WriteInteger(u"Address", 1); }, [](Registry& r) { r.WriteBool(u"Address", true); }}) {
+    for (const auto& write :
+         std::vector<void (*)(Registry&)>{[](Registry& r) { r.WriteString(u"Address", u"changed"); },
+                                          [](Registry& r) { r.WriteInteger(u"Address", 1); },
+                                          [](Registry& r) { r.WriteBool(u"Address", true); }}) {
         const std::string message = ErrorOf([&] { write(registry); });
         EXPECT_THAT(message, ::testing::HasSubstr("\"Address\""));
         EXPECT_THAT(message, ::testing::HasSubstr("Access is denied"));
@@ -176,7 +192,8 @@ TEST_F(RegistryWrapper, RootSelectsTheTreeAndDefaultValueIsNamedInErrors) {
     EXPECT_THAT(message, ::testing::HasSubstr("HKEY_CLASSES_ROOT\\Vidrake.HttpVideoDownload\\CurVer"));
 
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Vidrake.HttpVideoDownload", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Vidrake.HttpVideoDownload", KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
 }
 
 } // namespace

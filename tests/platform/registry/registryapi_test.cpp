@@ -1,9 +1,9 @@
 // Tests of the registry functions: values, keys, access, enumeration, deletion, concurrent
 // writers and the replacement of a damaged database.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <latch>
@@ -96,7 +96,8 @@ TEST_P(RegistryValues, KeepTypeAndExactBytesAcrossReopening) {
         Key key;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Test", KEY_ALL_ACCESS, &key),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, value.name, value.type, value.data.data(), static_cast<DWORD>(value.data.size())),
+        ASSERT_EQ(RegSetValueExW(key, value.name, value.type, value.data.data(),
+                                 static_cast<DWORD>(value.data.size())),
                   ERROR_SUCCESS);
     }
     RegistryCloseConnection(); // read back from the file, not from a connection's cache
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryType, RegistryValues,
     ::testing::Values(ValueCase{"String", u"Title", REG_SZ, Utf16Bytes(u"Gr\u00fc\u00dfe \u266a")},
                       ValueCase{"Dword", u"Preset", REG_DWORD, Bytes{0x78, 0x56, 0x34, 0x12}},
-                      ValueCase{"MultiString", u"Keys", REG_MULTI_SZ, Bytes{0x61, 0x62, 0x00, 0x63, 0x00, 0x00}},
+                      ValueCase{"MultiString", u"Keys", REG_MULTI_SZ,
+                                Bytes{0x61, 0x62, 0x00, 0x63, 0x00, 0x00}},
                       ValueCase{"EmptyMultiString", u"Links", REG_MULTI_SZ, Bytes{0x00}},
                       ValueCase{"Binary", u"Blob", REG_BINARY, Bytes{0x00, 0xFF, 0x10, 0x00, 0x7F}},
                       ValueCase{"EmptyBinary", u"Nothing", REG_BINARY, Bytes{}},
@@ -162,19 +164,22 @@ TEST_F(RegistryFunctions, CreateMakesIntermediateKeysAndTellsNewFromExisting) {
     DWORD disposition = 0;
     {
         Key key;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}\\InprocServer32",
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                                  u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}\\InprocServer32",
                                   KEY_ALL_ACCESS, &key, &disposition),
                   ERROR_SUCCESS);
         EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     }
     Key again;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}\\InprocServer32",
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                              u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}\\InprocServer32",
                               KEY_ALL_ACCESS, &again, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     Key middle;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}", KEY_READ, &middle),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{626FEDEF-C3B4-4BFC-9B56-7105C1872808}", KEY_READ, &middle),
+        ERROR_SUCCESS);
     Key otherRoot;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"CLSID", KEY_READ, &otherRoot), ERROR_FILE_NOT_FOUND)
         << "the two roots are separate trees";
@@ -189,7 +194,8 @@ TEST_F(RegistryFunctions, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
     ASSERT_EQ(RegSetValueExW(key, u"LANGUAGEINDEX", REG_DWORD, &two, 4), ERROR_SUCCESS);
 
     Key upper;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\VARNELO\\sonvale", KEY_READ, &upper), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\VARNELO\\sonvale", KEY_READ, &upper),
+              ERROR_SUCCESS);
     DWORD type = 0;
     EXPECT_EQ(ReadBytes(upper, u"languageindex", &type), (Bytes{2, 0, 0, 0}));
     EXPECT_THAT(ValueNames(upper), ::testing::ElementsAre(u"LanguageIndex"));
@@ -205,13 +211,16 @@ TEST_F(RegistryFunctions, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
 TEST_F(RegistryFunctions, ReadOnlyHandleRefusesEveryWrite) {
     {
         Key writable;
-        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale\\Child", &writable), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale\\Child", &writable),
+                  ERROR_SUCCESS);
         ASSERT_EQ(RegSetStringValue(writable, u"Prefix", u"old"), ERROR_SUCCESS);
     }
     Key key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale\\Child", KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale\\Child", KEY_READ, &key),
+              ERROR_SUCCESS);
     Key parent;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &parent), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &parent),
+              ERROR_SUCCESS);
 
     EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"new"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegSetStringValue(key, u"Other", u"new"), ERROR_ACCESS_DENIED);
@@ -235,7 +244,8 @@ TEST_F(RegistryFunctions, KeyReadAccessStillCreatesBelowAWritableParent) {
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"x"), ERROR_ACCESS_DENIED) << "the handle itself is read-only";
+    EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"x"), ERROR_ACCESS_DENIED)
+        << "the handle itself is read-only";
 }
 
 TEST_F(RegistryFunctions, WriteOnlyHandleCannotReadOrEnumerate) {
@@ -438,6 +448,23 @@ TEST_F(RegistryLocation, ChangingTheOverrideSwitchesDatabasesAtTheNextCall) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"OnlyInFirst", KEY_READ, &key), ERROR_SUCCESS);
 }
 
+pid_t SpawnHelper(std::vector<std::string> args) {
+    args.insert(args.begin(), REGISTRY_WRITER);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, REGISTRY_WRITER, nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+}
+
+int WaitForHelper(pid_t pid) {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Concurrent writers: nothing may be lost.
 constexpr int ValuesPerWriter = 200;
 constexpr const char16_t* SharedKey = u"SOFTWARE\\Varnelo\\Shared";
@@ -493,23 +520,29 @@ TEST_F(RegistryFunctions, TwoProcessesWritingOneKeyLoseNothing) {
     const std::string sharedUtf8 = WideToUtf8(shared);
     const std::string count = std::to_string(ValuesPerWriter);
     std::vector<pid_t> children;
-    for (const char* prefix : {"alpha", "bravo"}) {
-        std::vector<std::string> args = {REGISTRY_WRITER, sharedUtf8, prefix, count, startFile};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, REGISTRY_WRITER, nullptr, nullptr, argv.data(), environ), 0);
-        children.push_back(pid);
-    }
+    for (const char* prefix : {"alpha", "bravo"})
+        children.push_back(SpawnHelper({sharedUtf8, prefix, count, startFile}));
     WriteFile(startFile, {}); // both start together
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << pid << " failed: " << status;
-    }
+    for (pid_t pid : children)
+        EXPECT_EQ(WaitForHelper(pid), 0) << "writer " << pid << " failed";
     ExpectAllValues({"alpha", "bravo"});
+}
+
+TEST_F(RegistryFunctions, ChildAfterForkWorksWithoutTheParentsConnection) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, SharedKey, &key),
+              ERROR_SUCCESS); // the parent's connection is open
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = RegSetStringValue(key, u"FromChild", u"c") == ERROR_SUCCESS;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(RegSetStringValue(key, u"FromParent", u"p"), ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"FromChild", u"FromParent"));
 }
 
 // A damaged database file is kept aside and an empty one takes its place.
@@ -572,31 +605,110 @@ TEST_F(DamagedRegistry, CorruptPagesAreFoundAndOldHandlesReportTheirKeyGone) {
         << "a handle into the replaced file must not write into the new one";
 }
 
-TEST_F(DamagedRegistry, DamageUnderAnOpenConnectionIsReportedAndRepaired) {
-    Key key;
-    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
-    for (int i = 0; i < 300; ++i) {
-        const WideString name = Utf8ToWide("Value" + std::to_string(i));
-        ASSERT_EQ(RegSetStringValue(key, name.c_str(), WideString(100, u'x')), ERROR_SUCCESS);
+TEST_F(DamagedRegistry, ThreadStillHoldingTheOldFileMovesOnWithoutHarmingTheNewOne) {
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetStringValue(key, u"Prefix", u"old"), ERROR_SUCCESS);
     }
-    // Another program scribbles over the file in place while this thread's connection is open.
+    RegistryCloseConnection(); // everything now sits in the main file
+    Key stale;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_ALL_ACCESS, &stale),
+              ERROR_SUCCESS); // this thread's connection stays open on the file
+
+    // The file is overwritten in place; another thread is the first to notice.
     Bytes bytes = FileBytes(DatabasePath());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i * 13 + 1);
     WriteFile(DatabasePath(), bytes);
 
+    std::latch written(1);
+    std::latch checked(1);
+    LSTATUS created = -1;
+    LSTATUS set = -1;
     ::testing::internal::CaptureStderr();
-    std::vector<LSTATUS> results;
-    for (int i = 0; i < 5; ++i) {
-        Key fresh;
-        results.push_back(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &fresh));
-        if (results.back() == ERROR_SUCCESS)
-            results.push_back(RegSetStringValue(fresh, u"After", u"x"));
-    }
+    std::thread other([&] {
+        HKEY key = nullptr;
+        created = RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key);
+        set = RegSetStringValue(key, u"FromOtherThread", u"new");
+        written.count_down();
+        checked.wait(); // keeps its connection, and so its write-ahead log, open meanwhile
+        RegCloseKey(key);
+    });
+    written.wait();
     const std::string message = ::testing::internal::GetCapturedStderr();
-    std::cerr << message;
-    for (LSTATUS r : results) std::cerr << r << " ";
-    std::cerr << "\n";
+    EXPECT_EQ(created, ERROR_SUCCESS);
+    EXPECT_EQ(set, ERROR_SUCCESS);
+    EXPECT_EQ(AsideFiles().size(), 1u);
+    EXPECT_THAT(message, ::testing::HasSubstr("is damaged"));
+
+    // This thread drops its connection to the moved file and finds the new one intact.
+    EXPECT_EQ(RegSetStringValue(stale, u"Prefix", u"lost"), ERROR_KEY_DELETED);
+    Key fresh;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &fresh),
+              ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(fresh), ::testing::ElementsAre(u"FromOtherThread"));
+    checked.count_down();
+    other.join();
+}
+
+TEST_F(DamagedRegistry, ThreadOnAMovedFileSwitchesToTheNewOne) {
+    Key old;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &old), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetStringValue(old, u"Prefix", u"old"), ERROR_SUCCESS);
+    // The file is moved aside as a recovery elsewhere would do; this thread's connection
+    // still has it open when another thread starts a new database in its place.
+    const std::string moved = (Folder() / "moved.db").string();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::rename(DatabasePath() + suffix, moved + suffix);
+
+    std::latch written(1);
+    std::latch checked(1);
+    std::thread other([&] {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegSetStringValue(key, u"New", u"kept"), ERROR_SUCCESS);
+        written.count_down();
+        checked.wait(); // its connection, and so its write-ahead log, stays open meanwhile
+        RegCloseKey(key);
+    });
+    written.wait();
+    EXPECT_EQ(RegSetStringValue(old, u"Prefix", u"lost"), ERROR_KEY_DELETED);
+    Key fresh;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &fresh),
+              ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(fresh), ::testing::ElementsAre(u"New"));
+    checked.count_down();
+    other.join();
+    RegistryCloseConnection();
+    EXPECT_THAT(ValueNames(fresh), ::testing::ElementsAre(u"New"));
+}
+
+TEST_F(DamagedRegistry, ProcessOnAMovedFileClosesItWithoutDeletingTheNewFilesLog) {
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+    }
+    RegistryCloseConnection();
+    const std::string ready = (Folder() / "ready").string();
+    const std::string go = (Folder() / "go").string();
+    const pid_t helper =
+        SpawnHelper({"--read-after-replacement", "SOFTWARE\\Varnelo\\Sonvale", "New", ready, go});
+    for (int i = 0; i < 30000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // Moved aside as a recovery would do while the helper still has the file open; this
+    // process starts the new file and keeps its write-ahead log open and unmerged.
+    const std::string moved = (Folder() / "moved.db").string();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::rename(DatabasePath() + suffix, moved + suffix);
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetStringValue(key, u"New", u"only in the new file's log"), ERROR_SUCCESS);
+
+    WriteFile(go, {});
+    EXPECT_EQ(WaitForHelper(helper), 0) << "the helper lost sight of the new file's log";
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"New"));
 }
 
 TEST_F(DamagedRegistry, EmptyFileIsAFreshDatabaseNotADamagedOne) {

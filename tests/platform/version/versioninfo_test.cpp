@@ -1,5 +1,6 @@
 // Tests of the version reader: our own binaries, files without a version, and ELF files
 // of both classes and byte orders, intact, truncated or malformed.
+#include <algorithm>
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
@@ -44,7 +45,22 @@ Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-Bytes Block(std::string_view text) { return Bytes(text.begin(), text.end()); }
+// A real shared library whose version section has been renamed, so that it has none.
+Bytes WithoutVersionSection(Bytes file) {
+    const std::string_view name(".varnelo_version\0", 17);
+    int renamed = 0;
+    for (auto at = std::search(file.begin(), file.end(), name.begin(), name.end()); at != file.end();
+         at = std::search(at, file.end(), name.begin(), name.end())) {
+        at[15] = 'X';
+        ++renamed;
+    }
+    EXPECT_GE(renamed, 1); // the section name table, and this reader's own constant
+    return file;
+}
+
+Bytes Block(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 const Bytes ValidBlock = Block(std::string_view("VRNVERSION1\0"
                                                 "FileVersion=2.4.1.50\0"
@@ -65,19 +81,18 @@ TEST_P(VersionOfOurLibrary, AnswersEachEntryForm) {
     EXPECT_EQ(ReadVersionString(VERSION_LIBRARY, GetParam().entry), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, VersionOfOurLibrary,
-    ::testing::Values(EntryCase{"FileVersion", u"2.4.1.50"},
-                      EntryCase{"\\StringFileInfo\\040904E4\\FileVersion", u"2.4.1.50"},
-                      EntryCase{"\\stringfileinfo\\040904e4\\ProductName", u"Sonvale"},
-                      EntryCase{"ProductVersion", u"2.4.1.50"},
-                      EntryCase{"OriginalFilename", u"libvarnelo_version.so"},
-                      EntryCase{"InternalName", u"varnelo_version"},
-                      EntryCase{"Comments", std::nullopt},
-                      EntryCase{"\\StringFileInfo\\04070000\\FileVersion", std::nullopt},
-                      EntryCase{"\\StringFileInfo\\040904E4", std::nullopt},
-                      EntryCase{"\\VarFileInfo\\Translation", std::nullopt}, EntryCase{"\\", std::nullopt},
-                      EntryCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Entries, VersionOfOurLibrary,
+                         ::testing::Values(EntryCase{"FileVersion", u"2.4.1.50"},
+                                           EntryCase{"\\StringFileInfo\\040904E4\\FileVersion", u"2.4.1.50"},
+                                           EntryCase{"\\stringfileinfo\\040904e4\\ProductName", u"Sonvale"},
+                                           EntryCase{"ProductVersion", u"2.4.1.50"},
+                                           EntryCase{"OriginalFilename", u"libvarnelo_version.so"},
+                                           EntryCase{"InternalName", u"varnelo_version"},
+                                           EntryCase{"Comments", std::nullopt},
+                                           EntryCase{"\\StringFileInfo\\04070000\\FileVersion", std::nullopt},
+                                           EntryCase{"\\StringFileInfo\\040904E4", std::nullopt},
+                                           EntryCase{"\\VarFileInfo\\Translation", std::nullopt},
+                                           EntryCase{"\\", std::nullopt}, EntryCase{"", std::nullopt}));
 
 TEST(VersionOfOurBinaries, RegistryLibraryCarriesItsOwnBlock) {
     EXPECT_EQ(ReadVersionString(REGISTRY_LIBRARY, "\\StringFileInfo\\040904E4\\FileVersion"), u"2.4.1.50");
@@ -92,10 +107,11 @@ TEST_F(FilesWithoutVersion, GiveNothing) {
     const std::vector<std::string> paths = {
         Write("notes.txt", Block("FileVersion=1.0.0.0\n")),
         Write("empty", {}),
-        Write("magic-only", Block("\x7F" "ELF")),
+        Write("magic-only", Block("\x7F"
+                                  "ELF")),
         PathOf("missing"),
         (std::filesystem::temp_directory_path()).string(), // a folder
-        TEST_EXECUTABLE,                                    // an ELF file without the section
+        Write("unversioned.so", WithoutVersionSection(ReadAll(VERSION_LIBRARY))),
     };
     for (const std::string& path : paths)
         EXPECT_EQ(ReadVersionString(path, "FileVersion"), std::nullopt) << path;
@@ -122,16 +138,14 @@ TEST_F(FilesWithoutVersion, EveryTruncatedCopyOfOurLibraryGivesNothing) {
 
 // --- Hand-built ELF files of every class and byte order ------------------------------------
 
-template <typename Ehdr_, typename Shdr_, unsigned char Class, bool Big>
-struct ElfKind {
+template <typename Ehdr_, typename Shdr_, unsigned char Class, bool Big> struct ElfKind {
     using Ehdr = Ehdr_;
     using Shdr = Shdr_;
     static constexpr unsigned char ElfClass = Class;
     static constexpr bool BigEndian = Big;
 };
 
-template <typename T>
-T ToFile(T value, bool big) {
+template <typename T> T ToFile(T value, bool big) {
     if (!big || sizeof(T) == 1)
         return value;
     T swapped;
@@ -145,8 +159,9 @@ T ToFile(T value, bool big) {
 // A minimal ELF file: header, section-name table, version section and three section
 // headers (null, .shstrtab, .varnelo_version). tweak may change any field first.
 template <typename Kind>
-Bytes BuildElf(const Bytes& block,
-               const std::function<void(typename Kind::Ehdr&, std::vector<typename Kind::Shdr>&)>& tweak = {}) {
+Bytes BuildElf(
+    const Bytes& block,
+    const std::function<void(typename Kind::Ehdr&, std::vector<typename Kind::Shdr>&)>& tweak = {}) {
     using Ehdr = typename Kind::Ehdr;
     using Shdr = typename Kind::Shdr;
     const std::string_view names("\0.shstrtab\0.varnelo_version\0", 28);
@@ -180,8 +195,8 @@ Bytes BuildElf(const Bytes& block,
         tweak(header, sections);
 
     const bool big = Kind::BigEndian;
-    for (auto* field : {&header.e_type, &header.e_machine, &header.e_ehsize, &header.e_phentsize, &header.e_phnum,
-                        &header.e_shentsize, &header.e_shnum, &header.e_shstrndx})
+    for (auto* field : {&header.e_type, &header.e_machine, &header.e_ehsize, &header.e_phentsize,
+                        &header.e_phnum, &header.e_shentsize, &header.e_shnum, &header.e_shstrndx})
         *field = ToFile(*field, big);
     header.e_version = ToFile(header.e_version, big);
     header.e_flags = ToFile(header.e_flags, big);
@@ -210,8 +225,7 @@ Bytes BuildElf(const Bytes& block,
     return file;
 }
 
-template <typename Kind>
-class HandBuiltElf : public TemporaryFolder {
+template <typename Kind> class HandBuiltElf : public TemporaryFolder {
 protected:
     using Ehdr = typename Kind::Ehdr;
     using Shdr = typename Kind::Shdr;
@@ -222,10 +236,9 @@ protected:
     }
 };
 
-using ElfKinds = ::testing::Types<ElfKind<Elf64_Ehdr, Elf64_Shdr, ELFCLASS64, false>,
-                                  ElfKind<Elf64_Ehdr, Elf64_Shdr, ELFCLASS64, true>,
-                                  ElfKind<Elf32_Ehdr, Elf32_Shdr, ELFCLASS32, false>,
-                                  ElfKind<Elf32_Ehdr, Elf32_Shdr, ELFCLASS32, true>>;
+using ElfKinds = ::testing::Types<
+    ElfKind<Elf64_Ehdr, Elf64_Shdr, ELFCLASS64, false>, ElfKind<Elf64_Ehdr, Elf64_Shdr, ELFCLASS64, true>,
+    ElfKind<Elf32_Ehdr, Elf32_Shdr, ELFCLASS32, false>, ElfKind<Elf32_Ehdr, Elf32_Shdr, ELFCLASS32, true>>;
 TYPED_TEST_SUITE(HandBuiltElf, ElfKinds);
 
 TYPED_TEST(HandBuiltElf, FindsTheVersionBlock) {
@@ -260,7 +273,8 @@ TYPED_TEST(HandBuiltElf, MalformedBlocksGiveNothingOrOnlyTheirSoundPart) {
         {std::string_view(), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(this->Read(BuildElf<TypeParam>(Block(c.block))), c.expected) << testing::PrintToString(Block(c.block));
+        EXPECT_EQ(this->Read(BuildElf<TypeParam>(Block(c.block))), c.expected)
+            << testing::PrintToString(Block(c.block));
 }
 
 TYPED_TEST(HandBuiltElf, HostileHeadersGiveNothing) {
@@ -281,9 +295,18 @@ TYPED_TEST(HandBuiltElf, HostileHeadersGiveNothing) {
         [](Ehdr& h, auto&) { h.e_shentsize = 0xFFFF; },
         [](Ehdr& h, auto&) { h.e_shstrndx = 3; },
         [](Ehdr& h, auto&) { h.e_shstrndx = 0xFFFE; },
-        [](Ehdr& h, auto& s) { h.e_shstrndx = SHN_XINDEX; s[0].sh_link = 0xFFFFFFFF; },
-        [&](Ehdr& h, auto& s) { h.e_shnum = 0; s[0].sh_size = maxSize; },
-        [](Ehdr& h, auto& s) { h.e_shnum = 0; s[0].sh_size = 0; },
+        [](Ehdr& h, auto& s) {
+            h.e_shstrndx = SHN_XINDEX;
+            s[0].sh_link = 0xFFFFFFFF;
+        },
+        [&](Ehdr& h, auto& s) {
+            h.e_shnum = 0;
+            s[0].sh_size = maxSize;
+        },
+        [](Ehdr& h, auto& s) {
+            h.e_shnum = 0;
+            s[0].sh_size = 0;
+        },
         [](Ehdr&, std::vector<Shdr>& s) { s[1].sh_type = SHT_NOBITS; },
         [&](Ehdr&, std::vector<Shdr>& s) { s[1].sh_size = maxSize; },
         [&](Ehdr&, std::vector<Shdr>& s) { s[1].sh_offset = maxSize; },
@@ -294,7 +317,10 @@ TYPED_TEST(HandBuiltElf, HostileHeadersGiveNothing) {
         [](Ehdr&, std::vector<Shdr>& s) { s[2].sh_type = SHT_NOBITS; },
         [&](Ehdr&, std::vector<Shdr>& s) { s[2].sh_size = maxSize; },
         [&](Ehdr&, std::vector<Shdr>& s) { s[2].sh_offset = maxSize; },
-        [&](Ehdr&, std::vector<Shdr>& s) { s[2].sh_offset = maxSize - 4; s[2].sh_size = 8; },
+        [&](Ehdr&, std::vector<Shdr>& s) {
+            s[2].sh_offset = maxSize - 4;
+            s[2].sh_size = 8;
+        },
         [](Ehdr&, std::vector<Shdr>& s) { s[2].sh_size = 1 << 20; },
         [](Ehdr& h, auto&) { h.e_ident[EI_CLASS] = ELFCLASSNONE; },
         [](Ehdr& h, auto&) { h.e_ident[EI_DATA] = 7; },
