@@ -3,21 +3,31 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 class TemporaryRegistry {
 public:
-    /// Points VARNELO_REGISTRY at a new database; the process uses it from the first
-    /// registry call on, so create this before anything touches the registry.
+    /// Points VARNELO_REGISTRY at a new database; the registry uses it from its next call.
     TemporaryRegistry() {
         std::string pattern = (std::filesystem::temp_directory_path() / "varnelo-registry-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
+        if (!mkdtemp(pattern.data()))
+            throw std::filesystem::filesystem_error("cannot make a temporary folder", pattern,
+                                                    std::error_code(errno, std::generic_category()));
+        m_folder = pattern;
         m_database = (m_folder / "registry.db").string();
+        if (const char* previous = std::getenv("VARNELO_REGISTRY"))
+            m_previous = previous;
         setenv("VARNELO_REGISTRY", m_database.c_str(), 1);
     }
+    /// Restores the variable as it was and removes the folder.
     ~TemporaryRegistry() {
+        if (m_previous)
+            setenv("VARNELO_REGISTRY", m_previous->c_str(), 1);
+        else
+            unsetenv("VARNELO_REGISTRY");
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -30,4 +40,5 @@ public:
 private:
     std::filesystem::path m_folder;
     std::string m_database;
+    std::optional<std::string> m_previous;
 };

@@ -9,7 +9,7 @@ namespace {
 
 const WideString ProductKey = u"SOFTWARE\\Varnelo\\Sonvale";
 
-using RegistryWrapper = TemporaryRegistry;
+using RegistryWrapper = TemporaryRegistryTest;
 
 // The message of the RegistryError that action raises; fails the test when none is raised.
 template <typename Action> std::string ErrorOf(Action action) {
@@ -78,7 +78,7 @@ struct MismatchCase {
     const char* expectedText;
 };
 
-class RegistryTypeMismatch : public TemporaryRegistry, public ::testing::WithParamInterface<MismatchCase> {};
+class RegistryTypeMismatch : public TemporaryRegistryTest, public ::testing::WithParamInterface<MismatchCase> {};
 
 TEST_P(RegistryTypeMismatch, RaisesAnErrorNamingValueAndKey) {
     const MismatchCase& mismatch = GetParam();

@@ -88,7 +88,7 @@ struct ValueCase {
     Bytes data;
 };
 
-class RegistryValues : public TemporaryRegistry, public ::testing::WithParamInterface<ValueCase> {};
+class RegistryValues : public TemporaryRegistryTest, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(RegistryValues, KeepTypeAndExactBytesAcrossReopening) {
     const ValueCase& value = GetParam();
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"StringWithoutTerminator", u"Raw", REG_SZ, Bytes{0x41, 0x00, 0x42}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-using RegistryFunctions = TemporaryRegistry;
+using RegistryFunctions = TemporaryRegistryTest;
 
 TEST_F(RegistryFunctions, QueryReportsSizeAndTypeAndAsksForMoreRoom) {
     Key key;
@@ -391,10 +391,10 @@ TEST_F(RegistryFunctions, StatusTextsAreReadable) {
 }
 
 // Where the database lives, with and without the overrides.
-class RegistryLocation : public TemporaryRegistry {
+class RegistryLocation : public TemporaryRegistryTest {
 protected:
     void SetUp() override {
-        TemporaryRegistry::SetUp();
+        TemporaryRegistryTest::SetUp();
         for (const char* name : {"VARNELO_REGISTRY", "XDG_CONFIG_HOME", "HOME"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -408,7 +408,7 @@ protected:
             else
                 ::unsetenv(name.c_str());
         }
-        TemporaryRegistry::TearDown();
+        TemporaryRegistryTest::TearDown();
     }
 
 private:
@@ -546,7 +546,7 @@ TEST_F(RegistryFunctions, ChildAfterForkWorksWithoutTheParentsConnection) {
 }
 
 // A damaged database file is kept aside and an empty one takes its place.
-class DamagedRegistry : public TemporaryRegistry {
+class DamagedRegistry : public TemporaryRegistryTest {
 protected:
     std::vector<std::filesystem::path> AsideFiles() const {
         std::vector<std::filesystem::path> found;
