@@ -1,0 +1,61 @@
+// Picking text out of HTML pages.
+#include "resolver/text/pagetext.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+WideString AsciiUpper(WideStringView text) {
+    WideString upper(text);
+    for (char16_t& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return upper;
+}
+
+// "&amp;" first, so that an escaped entity ("&amp;lt;") is decoded in full.
+constexpr std::array<std::pair<WideStringView, WideStringView>, 5> Entities{{
+    {u"&amp;", u"&"},
+    {u"&quot;", u"\""},
+    {u"&#039;", u"'"},
+    {u"&lt;", u"<"},
+    {u"&gt;", u">"},
+}};
+
+constexpr WideStringView TitlePrefix = u"YouTube - ";
+
+} // namespace
+
+WideString GetTextBetween(WideStringView text, WideStringView startMarker, WideStringView endMarker) {
+    // Upper-casing ASCII letters keeps every index, so positions found in the upper-case
+    // copy are positions in the original.
+    const WideString upperText = AsciiUpper(text);
+    const std::size_t start = upperText.find(AsciiUpper(startMarker));
+    if (start == WideString::npos)
+        return {};
+    const std::size_t from = start + startMarker.size();
+    const std::size_t end = upperText.find(AsciiUpper(endMarker), from);
+    if (end == WideString::npos)
+        return {};
+    return WideString(text.substr(from, end - from));
+}
+
+WideString DecodeEntities(WideString text) {
+    for (const auto& [entity, character] : Entities) {
+        std::size_t pos = 0;
+        while ((pos = text.find(entity, pos)) != WideString::npos) {
+            text.replace(pos, entity.size(), character);
+            pos += character.size();
+        }
+    }
+    return text;
+}
+
+WideString CleanTitle(WideString title) {
+    const std::size_t pos = title.find(TitlePrefix);
+    if (pos == WideString::npos)
+        return title;
+    return title.substr(pos + TitlePrefix.size());
+}

@@ -1,0 +1,104 @@
+// One HTTP GET over libcurl, driven on the calling thread so that the body can be pulled
+// in blocks: Start returns once the final response's headers are in, Read blocks until
+// the requested bytes (or the end of the body) have arrived.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// How a request reaches the server.
+enum class ProxyMode {
+    System, ///< the proxy named by the environment (http_proxy, https_proxy, no_proxy)
+    Direct, ///< no proxy, whatever the environment says
+    Named,  ///< the given "host:port", for every host
+};
+
+struct CurlRequest {
+    std::string url; ///< UTF-8; spaces and non-ASCII bytes are percent-encoded before sending
+    std::vector<std::string> headers; ///< extra "Name: value" lines
+    ProxyMode proxyMode = ProxyMode::Direct;
+    std::string proxy; ///< for ProxyMode::Named
+    bool followRedirects = true;
+};
+
+class CCurlTransfer {
+public:
+    CCurlTransfer();
+    ~CCurlTransfer();
+    CCurlTransfer(const CCurlTransfer&) = delete;
+    CCurlTransfer& operator=(const CCurlTransfer&) = delete;
+
+    /// Sends the request and waits for the headers of the final response (after the
+    /// redirects that are followed). False when no response arrived: bad address, refused
+    /// or timed-out connection, proxy failure, a redirect to another protocol or too many
+    /// redirects.
+    bool Start(const CurlRequest& request);
+
+    /// Copies up to `count` body bytes into `buffer`, waiting until that many have arrived
+    /// or the body has ended. 0 at the end of the body, after an error or a stall.
+    std::size_t Read(void* buffer, std::size_t count);
+
+    /// True when the body has been delivered in full: the transfer ended without error and
+    /// every byte has been read.
+    bool Complete() const;
+
+    /// The status code of the final response (0 before it).
+    int StatusCode() const { return m_status; }
+
+    /// A header of the final response, by case-insensitive name.
+    std::optional<std::string> Header(std::string_view name) const;
+
+private:
+    using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    void HeaderLine(std::string_view line);
+    // Runs curl once and waits for socket activity when nothing happened.
+    void Step();
+    void CollectCompletion();
+    // Ends the transfer when nothing has arrived for the stall time while the caller waited.
+    bool CheckStall();
+    std::size_t Buffered() const { return m_pending.size() - m_head; }
+
+    void* m_multi = nullptr;
+    void* m_easy = nullptr;
+    void* m_headerList = nullptr;
+    bool m_followRedirects = true;
+
+    // Body bytes received but not yet read; curl is paused while there are plenty.
+    std::vector<char> m_pending;
+    std::size_t m_head = 0;
+    bool m_paused = false;
+    bool m_finished = false;
+    int m_result = 0;
+    // The later of the last byte received and the moment the caller began to wait.
+    std::chrono::steady_clock::time_point m_lastProgress;
+    std::chrono::milliseconds m_stallLimit{0};
+
+    // Headers of the response being received, then of the final one.
+    int m_blockStatus = 0;
+    bool m_blockHasLocation = false;
+    HeaderList m_blockHeaders;
+    bool m_headersFinal = false;
+    int m_status = 0;
+    HeaderList m_headers;
+};
+
+/// The request's address made fit for the wire: spaces and bytes above 0x7F are
+/// percent-encoded. Nothing when it holds control characters or is empty.
+std::optional<std::string> WireAddress(std::string_view utf8Url);
+
+/// A Content-Length header as a 32-bit length: 0 when missing, negative, malformed or too
+/// large for 32 bits (callers then treat the length as unknown).
+std::int32_t ContentLengthValue(const std::optional<std::string>& header);
+
+/// The non-empty lines of a CR LF separated header block, as UTF-8.
+std::vector<std::string> SplitHeaderLines(std::u16string_view headers);

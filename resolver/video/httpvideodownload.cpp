@@ -1,0 +1,343 @@
+// The video object: page resolution, variant probes, stream and cover downloads.
+#include "resolver/video/httpvideodownload.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "platform/sitehosts.h"
+#include "resolver/text/addresskind.h"
+#include "resolver/text/pagetext.h"
+#include "resolver/text/percentdecoding.h"
+#include "resolver/text/urlparam.h"
+#include "resolver/transport/eventfilesizetopercent.h"
+#include "resolver/transport/httpfile.h"
+#include "resolver/video/resultcodes.h"
+
+namespace {
+
+constexpr WideStringView SiteKeyword = u"youtube";
+
+WideString FromAnsi(const char* text) {
+    return text ? NarrowToWide(text, CP_THREAD_ACP) : WideString();
+}
+
+HRESULT ReturnString(const WideString& text, BSTR* pVal) {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = SysAllocString(WideStringView(text));
+    return *pVal ? S_OK : E_OUTOFMEMORY;
+}
+
+// Runs an interface method's body: nothing may be thrown across the interface.
+template <class Body> HRESULT Guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+// Whole seconds as the C library's unsigned conversion reads them (leading white space,
+// then digits), kept within the 32-bit range; anything else is 0.
+std::int32_t ParseSeconds(WideStringView text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    if (i < text.size() && text[i] == u'+')
+        ++i;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > std::numeric_limits<std::int32_t>::max())
+            return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// A video id with control characters could only end up in a broken request line.
+bool IsUsableVideoId(const WideString& id) {
+    if (id.empty())
+        return false;
+    for (const char16_t c : id) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+WideString InfoRequestUrl(const WideString& id) {
+    return WideString(u"http://") + sitehosts::MainHost + u"/get_video_info?video_id=" + id;
+}
+
+WideString StreamUrl(const WideString& id, const WideString& token) {
+    return WideString(u"http://") + sitehosts::BareHost + u"/get_video?video_id=" + id + u"&t=" + token;
+}
+
+WideString ResponseUrl(const WideString& id) {
+    return WideString(u"http://") + sitehosts::MainHost + u"/video_response_view_all?v=" + id;
+}
+
+} // namespace
+
+void CHttpVideoDownload::Fire(std::int32_t, std::int16_t*) {}
+
+WideString CHttpVideoDownload::VariantStreamUrl() const {
+    return m_strStreamUrl + WideString(FormatSuffixes[static_cast<std::size_t>(m_nCurrent)]);
+}
+
+HRESULT CHttpVideoDownload::PreOpen(const char* url) noexcept {
+    return Guarded([&] { return DoPreOpen(url); });
+}
+
+HRESULT CHttpVideoDownload::DoPreOpen(const char* url) {
+    m_strTitle.clear();
+    m_strPageUrl.clear();
+    m_strStreamUrl.clear();
+    m_strThumbnailUrl.clear();
+    m_strErrorBox.clear();
+    m_strResponseUrl.clear();
+    m_nSize = 0;
+    m_nDuration = 0;
+
+    m_strPageUrl = FromAnsi(url);
+    WideString address = UnescapeReserved(m_strPageUrl);
+    if (ClassifyAddress(address) != ADDR_VIDEO)
+        return VD_E_BADADDRESS;
+    // Whatever stands before the site's name (a scheme or none, "www." or another
+    // sub-domain) becomes "http://www.".
+    address = u"http://www." + address.substr(address.find(SiteKeyword));
+
+    const HRESULT info = ResolveFromInfo(address);
+    if (info == S_OK)
+        return S_OK;
+    return ResolveFromWatchPage(address);
+}
+
+HRESULT CHttpVideoDownload::ResolveFromInfo(const WideString& address) {
+    const WideString id = GetUrlParam(address, u"v");
+    if (!IsUsableVideoId(id))
+        return VD_E_BADADDRESS;
+
+    CEventFileSizeToPercent percent(0, 100, 0, this);
+    CHttpFile http(m_strProxy, &percent);
+    if (const TransferResult opened = http.Open(InfoRequestUrl(id), WideString()); opened != TR_OK)
+        return TransferResultToHResult(opened);
+    percent.m_nTotal = http.GetLength();
+    WideString body;
+    if (const TransferResult read = http.ReadPage(body); read != TR_OK)
+        return TransferResultToHResult(read);
+    http.Close();
+
+    // A leading "?" lets the first name=value pair be found like all the others.
+    body.insert(0, u"?");
+    const WideString status = GetUrlParam(body, u"status");
+    if (status.empty())
+        return VD_E_SITEERROR;
+    if (status != u"ok") {
+        m_strErrorBox = GetUrlParam(body, u"reason");
+        return VD_E_SITEERROR;
+    }
+    m_strTitle = GetUrlParam(body, u"title");
+    m_strStreamUrl = StreamUrl(id, GetUrlParam(body, u"token"));
+    m_nDuration = ParseSeconds(GetUrlParam(body, u"length_seconds"));
+    m_strThumbnailUrl = GetUrlParam(body, u"thumbnail_url");
+    m_strResponseUrl = ResponseUrl(id);
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::ResolveFromWatchPage(const WideString& address) {
+    const WideString id = GetUrlParam(address, u"v");
+    if (!IsUsableVideoId(id))
+        return VD_E_BADADDRESS;
+
+    CEventFileSizeToPercent percent(0, 100, 0, this);
+    CHttpFile http(m_strProxy, &percent);
+    if (const TransferResult opened = http.Open(address, WideString()); opened != TR_OK)
+        return TransferResultToHResult(opened);
+    percent.m_nTotal = http.GetLength();
+    WideString page;
+    if (const TransferResult read = http.ReadPage(page); read != TR_OK)
+        return TransferResultToHResult(read);
+    http.Close();
+
+    const WideString token = GetTextBetween(page, u"\"t\": \"", u"\"");
+    if (token.empty()) {
+        WideString errorBox = GetTextBetween(page, u"<div id=\"error-box\" class=\"errorBox\">", u"</div>");
+        if (!errorBox.empty())
+            m_strErrorBox = std::move(errorBox);
+        return VD_E_SITEERROR;
+    }
+    m_strTitle = CleanTitle(DecodeEntities(GetTextBetween(page, u"<title>", u"</title>")));
+    m_strStreamUrl = StreamUrl(id, token);
+    m_nDuration = ParseSeconds(GetTextBetween(page, u"\"length_seconds\": \"", u"\","));
+    m_strThumbnailUrl.clear();
+    m_strResponseUrl = ResponseUrl(id);
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::Open(const char* url) noexcept {
+    return Guarded([&] { return DoOpen(url); });
+}
+
+HRESULT CHttpVideoDownload::DoOpen(const char* url) {
+    if (FromAnsi(url) != m_strPageUrl) {
+        if (const HRESULT resolved = DoPreOpen(url); resolved != S_OK)
+            return resolved;
+    }
+    m_nSize = 0;
+    if (HasVariant()) {
+        // An unresolved object has no stream address: there is nothing to ask for.
+        if (m_strStreamUrl.empty())
+            return VD_E_CONNECT;
+        // Only the headers are read, so no progress is reported.
+        CHttpFile http(m_strProxy, this);
+        if (http.Open(VariantStreamUrl(), WideString()) != TR_OK)
+            return VD_E_CONNECT;
+        m_nSize = http.GetLength();
+        http.Close();
+    }
+    return m_nSize != 0 ? S_OK : VD_E_NOSTREAM;
+}
+
+HRESULT CHttpVideoDownload::Save(const char* fileName) noexcept {
+    return Guarded([&] { return DoSave(fileName); });
+}
+
+HRESULT CHttpVideoDownload::DoSave(const char* fileName) {
+    if (!HasVariant())
+        return VD_E_NOSTREAM;
+    if (m_strStreamUrl.empty())
+        return VD_E_CONNECT;
+    CHttpFile http(m_strProxy, this);
+    if (http.Open(VariantStreamUrl(), WideString()) != TR_OK)
+        return VD_E_CONNECT;
+    const TransferResult result = http.DownloadToFile(FromAnsi(fileName));
+    http.Close();
+    return TransferResultToHResult(result);
+}
+
+HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
+    return Guarded([&] { return DoSaveCover(fileName); });
+}
+
+HRESULT CHttpVideoDownload::DoSaveCover(const char* fileName) {
+    if (m_strThumbnailUrl.empty())
+        return VD_E_SITEERROR;
+    CEventFileSizeToPercent percent(0, 100, 0, this);
+    CHttpFile http(m_strProxy, &percent);
+    if (http.Open(m_strThumbnailUrl, WideString()) != TR_OK)
+        return VD_E_CONNECT;
+    percent.m_nTotal = http.GetLength();
+    const TransferResult result = http.DownloadToFile(FromAnsi(fileName));
+    http.Close();
+    return TransferResultToHResult(result);
+}
+
+HRESULT CHttpVideoDownload::GetCover(VARIANT* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    VariantInit(pVal);
+    pVal->vt = VT_NULL;
+    return Guarded([&] { return DoGetCover(pVal); });
+}
+
+HRESULT CHttpVideoDownload::DoGetCover(VARIANT* pVal) {
+    if (m_strThumbnailUrl.empty())
+        return S_OK;
+    CEventFileSizeToPercent percent(0, 100, 0, this);
+    CHttpFile http(m_strProxy, &percent);
+    if (http.Open(m_strThumbnailUrl, WideString()) != TR_OK)
+        return S_OK;
+    percent.m_nTotal = http.GetLength();
+    std::vector<std::uint8_t> picture;
+    const TransferResult result = http.ReadToMemory(picture);
+    http.Close();
+    if (result != TR_OK)
+        return S_OK;
+
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(picture.size()));
+    if (!array)
+        return E_OUTOFMEMORY;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        SafeArrayDestroy(array);
+        return E_OUTOFMEMORY;
+    }
+    if (!picture.empty())
+        std::memcpy(data, picture.data(), picture.size());
+    SafeArrayUnaccessData(array);
+    pVal->vt = VT_ARRAY | VT_UI1;
+    pVal->parray = array;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::GetErrorBox(BSTR* pVal) noexcept {
+    return Guarded([&] { return ReturnString(m_strErrorBox, pVal); });
+}
+
+HRESULT CHttpVideoDownload::GetResponseURL(BSTR* pVal) noexcept {
+    return Guarded([&] { return ReturnString(m_strResponseUrl, pVal); });
+}
+
+HRESULT CHttpVideoDownload::get_Title(BSTR* pVal) noexcept {
+    return Guarded([&] { return ReturnString(m_strTitle, pVal); });
+}
+
+HRESULT CHttpVideoDownload::get_Duration(double* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = static_cast<double>(m_nDuration);
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::get_Size(LONG* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_nSize;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::get_Width(LONG* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = 0;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::get_Height(LONG* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = 0;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::get_videoFilesCount(LONG* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_nSize > 0 ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::get_videoFileCurrent(LONG* pVal) noexcept {
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_nCurrent;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::put_videoFileCurrent(LONG value) noexcept {
+    m_nCurrent = value;
+    return S_OK;
+}
+
+HRESULT CHttpVideoDownload::SetProxy(BSTR proxyName) noexcept {
+    return Guarded([&] {
+        const WideStringView text = BstrView(proxyName);
+        m_strProxy = WideString(text.substr(0, text.find(u'\0')));
+        return S_OK;
+    });
+}
