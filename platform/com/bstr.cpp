@@ -7,7 +7,9 @@
 
 namespace {
 
-std::uint32_t* Header(BSTR text) { return reinterpret_cast<std::uint32_t*>(text) - 1; }
+std::uint32_t* Header(BSTR text) {
+    return reinterpret_cast<std::uint32_t*>(text) - 1;
+}
 
 } // namespace
 
@@ -43,7 +45,9 @@ void SysFreeString(BSTR text) {
         std::free(Header(text));
 }
 
-UINT SysStringLen(BSTR text) { return text ? *Header(text) / sizeof(OLECHAR) : 0; }
+UINT SysStringLen(BSTR text) {
+    return text ? *Header(text) / sizeof(OLECHAR) : 0;
+}
 
 BOOL SysReAllocString(BSTR* target, const OLECHAR* text) {
     if (!target)

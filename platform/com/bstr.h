@@ -25,14 +25,17 @@ UINT SysStringLen(BSTR text);
 BOOL SysReAllocString(BSTR* target, const OLECHAR* text);
 
 /// The text of a BSTR as a view; a null BSTR reads as empty.
-inline std::u16string_view BstrView(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
+inline std::u16string_view BstrView(BSTR text) {
+    return {text ? text : u"", SysStringLen(text)};
+}
 
 /// Owns one BSTR.
 class Bstr {
 public:
     Bstr() = default;
     explicit Bstr(std::u16string_view text) : m_text(SysAllocString(text)) {}
-    Bstr(const Bstr& other) : m_text(other.m_text ? SysAllocStringLen(other.m_text, other.Length()) : nullptr) {}
+    Bstr(const Bstr& other)
+        : m_text(other.m_text ? SysAllocStringLen(other.m_text, other.Length()) : nullptr) {}
     Bstr(Bstr&& other) noexcept : m_text(other.Detach()) {}
     ~Bstr() { SysFreeString(m_text); }
     Bstr& operator=(Bstr other) noexcept {

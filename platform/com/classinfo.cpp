@@ -119,7 +119,8 @@ private:
 
 } // namespace
 
-HRESULT CreateInterfaceTypeInfo(const InterfaceDescription& description, LCID lcid, ITypeInfo** info) noexcept {
+HRESULT CreateInterfaceTypeInfo(const InterfaceDescription& description, LCID lcid,
+                                ITypeInfo** info) noexcept {
     if (!info)
         return E_POINTER;
     *info = new (std::nothrow) DescribedTypeInfo(&description, nullptr, lcid);

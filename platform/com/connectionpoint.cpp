@@ -82,14 +82,17 @@ struct ConnectionPointTraits {
 };
 
 using ConnectionEnumerator = SnapshotEnumerator<IEnumConnections, CONNECTDATA, ConnectDataTraits>;
-using ConnectionPointEnumerator = SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoint*, ConnectionPointTraits>;
+using ConnectionPointEnumerator =
+    SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoint*, ConnectionPointTraits>;
 
 } // namespace
 
 ConnectionPoint::ConnectionPoint(IConnectionPointContainer* container, const IID& outgoing)
     : m_container(container), m_outgoing(outgoing) {}
 
-ConnectionPoint::~ConnectionPoint() { DisconnectAll(); }
+ConnectionPoint::~ConnectionPoint() {
+    DisconnectAll();
+}
 
 HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** ppv) noexcept {
     if (!ppv)
@@ -103,8 +106,12 @@ HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** ppv) noexcept {
     return E_NOINTERFACE;
 }
 
-ULONG ConnectionPoint::AddRef() noexcept { return m_container->AddRef(); }
-ULONG ConnectionPoint::Release() noexcept { return m_container->Release(); }
+ULONG ConnectionPoint::AddRef() noexcept {
+    return m_container->AddRef();
+}
+ULONG ConnectionPoint::Release() noexcept {
+    return m_container->Release();
+}
 
 HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) noexcept {
     if (!iid)
@@ -173,7 +180,8 @@ void ConnectionPoint::DisconnectAll() {
             sink->Release();
 }
 
-HRESULT CreateConnectionPointEnumerator(const std::vector<IConnectionPoint*>& items, IEnumConnectionPoints** points) {
+HRESULT CreateConnectionPointEnumerator(const std::vector<IConnectionPoint*>& items,
+                                        IEnumConnectionPoints** points) {
     if (!points)
         return E_POINTER;
     *points = new (std::nothrow) ConnectionPointEnumerator(items);

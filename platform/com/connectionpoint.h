@@ -84,4 +84,5 @@ private:
 };
 
 /// An IEnumConnectionPoints over a fixed list (new reference in *points).
-HRESULT CreateConnectionPointEnumerator(const std::vector<IConnectionPoint*>& items, IEnumConnectionPoints** points);
+HRESULT CreateConnectionPointEnumerator(const std::vector<IConnectionPoint*>& items,
+                                        IEnumConnectionPoints** points);

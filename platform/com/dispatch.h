@@ -76,7 +76,8 @@ struct IDispatch : IUnknown {
     static constexpr IID iid = MakeGuid("00020400-0000-0000-C000-000000000046");
     virtual HRESULT GetTypeInfoCount(UINT* count) noexcept = 0;
     virtual HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) noexcept = 0;
-    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) noexcept = 0;
+    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
+                                  DISPID* ids) noexcept = 0;
     virtual HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                            EXCEPINFO* excepInfo, UINT* argErr) noexcept = 0;
 };

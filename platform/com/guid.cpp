@@ -7,13 +7,15 @@
 
 std::string GuidToString(const GUID& g) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
-                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-                  g.Data4[7]);
+    std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1,
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
+                  g.Data4[6], g.Data4[7]);
     return buffer;
 }
 
-std::u16string GuidToWideString(const GUID& guid) { return Utf8ToWide(GuidToString(guid)); }
+std::u16string GuidToWideString(const GUID& guid) {
+    return Utf8ToWide(GuidToString(guid));
+}
 
 namespace {
 
@@ -41,8 +43,8 @@ bool ReadHex(std::string_view s, std::size_t at, std::size_t count, std::uint32_
 } // namespace
 
 std::optional<GUID> GuidFromString(std::string_view s) {
-    if (s.size() != 38 || s.front() != '{' || s.back() != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' ||
-        s[24] != '-')
+    if (s.size() != 38 || s.front() != '{' || s.back() != '}' || s[9] != '-' || s[14] != '-' ||
+        s[19] != '-' || s[24] != '-')
         return std::nullopt;
     GUID g{};
     std::uint32_t v;

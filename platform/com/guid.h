@@ -54,7 +54,10 @@ consteval GUID MakeGuid(std::string_view s) {
     if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
         throw "GUID text must have the form 8-4-4-4-12";
     using guid_detail::Hex;
-    GUID g{Hex(s, 0, 8), static_cast<std::uint16_t>(Hex(s, 9, 4)), static_cast<std::uint16_t>(Hex(s, 14, 4)), {}};
+    GUID g{Hex(s, 0, 8),
+           static_cast<std::uint16_t>(Hex(s, 9, 4)),
+           static_cast<std::uint16_t>(Hex(s, 14, 4)),
+           {}};
     g.Data4[0] = static_cast<std::uint8_t>(Hex(s, 19, 2));
     g.Data4[1] = static_cast<std::uint8_t>(Hex(s, 21, 2));
     for (int i = 0; i < 6; ++i)

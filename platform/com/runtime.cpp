@@ -68,9 +68,13 @@ HRESULT LoadServer(const std::string& path, LoadedLibrary& library) {
 
 } // namespace
 
-HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(void* reserved) {
+    return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
 
-HRESULT CoInitializeEx(void*, std::uint32_t) { return t_initCount++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitializeEx(void*, std::uint32_t) {
+    return t_initCount++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
     if (t_initCount > 0)

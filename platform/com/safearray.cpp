@@ -9,13 +9,20 @@ namespace {
 
 ULONG ElementSize(VARTYPE vt) {
     switch (vt) {
-    case VT_UI1: return 1;
-    case VT_I2: return 2;
-    case VT_I4: return 4;
-    case VT_R8: return 8;
-    case VT_BSTR: return sizeof(BSTR);
-    case VT_VARIANT: return sizeof(VARIANT);
-    default: return 0;
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+        return 2;
+    case VT_I4:
+        return 4;
+    case VT_R8:
+        return 8;
+    case VT_BSTR:
+        return sizeof(BSTR);
+    case VT_VARIANT:
+        return sizeof(VARIANT);
+    default:
+        return 0;
     }
 }
 
@@ -110,11 +117,14 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound) {
         return E_INVALIDARG;
     if (dim != 1)
         return DISP_E_BADINDEX;
-    *bound = static_cast<LONG>(array->rgsabound[0].lLbound + static_cast<long long>(array->rgsabound[0].cElements) - 1);
+    *bound = static_cast<LONG>(array->rgsabound[0].lLbound +
+                               static_cast<long long>(array->rgsabound[0].cElements) - 1);
     return S_OK;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* array) { return array ? array->cDims : 0; }
+UINT SafeArrayGetDim(SAFEARRAY* array) {
+    return array ? array->cDims : 0;
+}
 
 HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt) {
     if (!array || !vt)

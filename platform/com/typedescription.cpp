@@ -3,7 +3,9 @@
 
 namespace {
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t Lower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
@@ -73,7 +75,8 @@ HRESULT DispatchGetIDsOfNames(const InterfaceDescription& description, LPOLESTR*
     HRESULT hr = S_OK;
     for (UINT i = 1; i < count; ++i) {
         for (std::size_t p = 0; p < member->params.size(); ++p)
-            if (names[i] && !member->params[p].name.empty() && EqualsIgnoringCase(member->params[p].name, names[i]))
+            if (names[i] && !member->params[p].name.empty() &&
+                EqualsIgnoringCase(member->params[p].name, names[i]))
                 ids[i] = static_cast<DISPID>(p);
         if (ids[i] == DISPID_UNKNOWN)
             hr = DISP_E_UNKNOWNNAME;

@@ -38,8 +38,8 @@ struct MemberDescription {
 struct InterfaceDescription {
     IID iid;
     std::u16string name;
-    TYPEKIND kind;        // TKIND_INTERFACE for dual interfaces, TKIND_DISPATCH for dispinterfaces
-    WORD flags;           // TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION ...
+    TYPEKIND kind; // TKIND_INTERFACE for dual interfaces, TKIND_DISPATCH for dispinterfaces
+    WORD flags;    // TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION ...
     std::u16string helpString;
     std::vector<MemberDescription> members;
 
@@ -82,7 +82,8 @@ HRESULT DispatchGetIDsOfNames(const InterfaceDescription& description, LPOLESTR*
                               DISPID* ids) noexcept;
 
 /// An ITypeInfo over an interface description (new reference in *info).
-HRESULT CreateInterfaceTypeInfo(const InterfaceDescription& description, LCID lcid, ITypeInfo** info) noexcept;
+HRESULT CreateInterfaceTypeInfo(const InterfaceDescription& description, LCID lcid,
+                                ITypeInfo** info) noexcept;
 /// An ITypeInfo over a class description: kind TKIND_COCLASS, its implemented interfaces
 /// with their flags, each reachable through GetRefTypeInfo.
 HRESULT CreateCoClassTypeInfo(const CoClassDescription& description, LCID lcid, ITypeInfo** info) noexcept;
@@ -252,15 +253,16 @@ template <class T> constexpr VARTYPE VarTypeOf() {
 }
 
 template <class Args, std::size_t... I>
-std::vector<ParamDescription> DescribeParams(std::initializer_list<const char16_t*> names, std::index_sequence<I...>) {
+std::vector<ParamDescription> DescribeParams(std::initializer_list<const char16_t*> names,
+                                             std::index_sequence<I...>) {
     std::vector<ParamDescription> params;
     auto name = names.begin();
     constexpr std::size_t count = sizeof...(I);
-    (params.push_back(ParamDescription{
-         name != names.end() ? std::u16string(*name++) : std::u16string(),
-         VarTypeOf<std::tuple_element_t<I, Args>>(),
-         static_cast<unsigned short>((EndsWithRetVal<Args>() && I == count - 1) ? (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL)
-                                                                                 : PARAMFLAG_FIN)}),
+    (params.push_back(ParamDescription{name != names.end() ? std::u16string(*name++) : std::u16string(),
+                                       VarTypeOf<std::tuple_element_t<I, Args>>(),
+                                       static_cast<unsigned short>((EndsWithRetVal<Args>() && I == count - 1)
+                                                                       ? (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL)
+                                                                       : PARAMFLAG_FIN)}),
      ...);
     return params;
 }
@@ -273,8 +275,8 @@ template <auto Method>
 MemberDescription DescribeMember(DISPID id, const char16_t* name, MemberKind kind,
                                  std::initializer_list<const char16_t*> paramNames = {}) {
     using Args = typename com_detail::MethodTraits<decltype(Method)>::Args;
-    return MemberDescription{id, name, kind,
-                             com_detail::DescribeParams<Args>(paramNames,
-                                                              std::make_index_sequence<std::tuple_size_v<Args>>{}),
-                             &com_detail::Invoke<Method>};
+    return MemberDescription{
+        id, name, kind,
+        com_detail::DescribeParams<Args>(paramNames, std::make_index_sequence<std::tuple_size_v<Args>>{}),
+        &com_detail::Invoke<Method>};
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-HRESULT FromStatus(LSTATUS status) { return status == ERROR_SUCCESS ? S_OK : REGDB_E_WRITEREGDB; }
+HRESULT FromStatus(LSTATUS status) {
+    return status == ERROR_SUCCESS ? S_OK : REGDB_E_WRITEREGDB;
+}
 
 // Creates path below HKEY_CLASSES_ROOT and sets its default value (when given).
 HRESULT WriteKey(const std::u16string& path, const std::u16string* value,
@@ -33,8 +35,8 @@ bool KeyIsEmpty(const std::u16string& path) {
         return false;
     WideString name;
     DWORD type;
-    const bool empty =
-        RegEnumKeyExW(key, 0, &name) == ERROR_NO_MORE_ITEMS && RegEnumValueW(key, 0, &name, &type) == ERROR_NO_MORE_ITEMS;
+    const bool empty = RegEnumKeyExW(key, 0, &name) == ERROR_NO_MORE_ITEMS &&
+                       RegEnumValueW(key, 0, &name, &type) == ERROR_NO_MORE_ITEMS;
     RegCloseKey(key);
     return empty;
 }
@@ -58,9 +60,9 @@ HRESULT RegisterTypeLib(const TypeLibraryDescription& library, const std::string
     const std::u16string version = VersionText(library);
     for (const InterfaceDescription* iface : library.interfaces) {
         const std::u16string path = u"Interface\\" + GuidToWideString(iface->iid);
-        for (HRESULT hr : {WriteKey(path, &iface->name), WriteKey(path + u"\\ProxyStubClsid32", &dispatchProxy),
-                           WriteKey(path + u"\\TypeLib", &libid),
-                           WriteKey(path + u"\\TypeLib", &version, u"Version")})
+        for (HRESULT hr :
+             {WriteKey(path, &iface->name), WriteKey(path + u"\\ProxyStubClsid32", &dispatchProxy),
+              WriteKey(path + u"\\TypeLib", &libid), WriteKey(path + u"\\TypeLib", &version, u"Version")})
             if (FAILED(hr))
                 return hr;
     }

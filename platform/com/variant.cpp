@@ -94,28 +94,58 @@ bool Dereference(const VARIANT* src, VARIANT& out) {
     }
     out.vt = base;
     switch (base) {
-    case VT_I2: out.iVal = *src->piVal; return true;
-    case VT_I4: out.lVal = *src->plVal; return true;
-    case VT_UI1: out.bVal = *static_cast<std::uint8_t*>(src->byref); return true;
-    case VT_R8: out.dblVal = *src->pdblVal; return true;
-    case VT_BOOL: out.boolVal = *src->pboolVal; return true;
-    case VT_BSTR: out.bstrVal = *src->pbstrVal; return true;
-    case VT_ERROR: out.scode = *static_cast<SCODE*>(src->byref); return true;
+    case VT_I2:
+        out.iVal = *src->piVal;
+        return true;
+    case VT_I4:
+        out.lVal = *src->plVal;
+        return true;
+    case VT_UI1:
+        out.bVal = *static_cast<std::uint8_t*>(src->byref);
+        return true;
+    case VT_R8:
+        out.dblVal = *src->pdblVal;
+        return true;
+    case VT_BOOL:
+        out.boolVal = *src->pboolVal;
+        return true;
+    case VT_BSTR:
+        out.bstrVal = *src->pbstrVal;
+        return true;
+    case VT_ERROR:
+        out.scode = *static_cast<SCODE*>(src->byref);
+        return true;
     case VT_UNKNOWN:
-    case VT_DISPATCH: out.punkVal = *static_cast<IUnknown**>(src->byref); return true;
-    case VT_VARIANT: return Dereference(src->pvarVal, out);
-    default: return false;
+    case VT_DISPATCH:
+        out.punkVal = *static_cast<IUnknown**>(src->byref);
+        return true;
+    case VT_VARIANT:
+        return Dereference(src->pvarVal, out);
+    default:
+        return false;
     }
 }
 
 bool ToDouble(const VARIANT& v, double& out) {
     switch (v.vt) {
-    case VT_EMPTY: out = 0; return true;
-    case VT_I2: out = v.iVal; return true;
-    case VT_I4: out = v.lVal; return true;
-    case VT_UI1: out = v.bVal; return true;
-    case VT_R8: out = v.dblVal; return true;
-    case VT_BOOL: out = v.boolVal ? -1 : 0; return true;
+    case VT_EMPTY:
+        out = 0;
+        return true;
+    case VT_I2:
+        out = v.iVal;
+        return true;
+    case VT_I4:
+        out = v.lVal;
+        return true;
+    case VT_UI1:
+        out = v.bVal;
+        return true;
+    case VT_R8:
+        out = v.dblVal;
+        return true;
+    case VT_BOOL:
+        out = v.boolVal ? -1 : 0;
+        return true;
     case VT_BSTR: {
         std::string text = WideToUtf8(BstrView(v.bstrVal));
         const char* first = text.data();
@@ -129,7 +159,8 @@ bool ToDouble(const VARIANT& v, double& out) {
         auto [end, ec] = std::from_chars(first, last, out);
         return ec == std::errc() && end == last && first != last;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -195,11 +226,13 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT, VARTYPE vt)
         HRESULT hr = S_OK;
         switch (vt) {
         case VT_I2:
-            hr = ToInteger(d, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), n);
+            hr = ToInteger(d, std::numeric_limits<std::int16_t>::min(),
+                           std::numeric_limits<std::int16_t>::max(), n);
             result.iVal = static_cast<std::int16_t>(n);
             break;
         case VT_I4:
-            hr = ToInteger(d, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), n);
+            hr = ToInteger(d, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max(), n);
             result.lVal = static_cast<LONG>(n);
             break;
         case VT_UI1:

@@ -152,13 +152,14 @@ TEST_P(ChangeTypeTest, ConvertsOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChangeTypeTest,
-                         ::testing::Values(ChangeCase{"i4_to_r8", MakeI4(7), VT_R8, S_OK, 7},
-                                           ChangeCase{"r8_rounds_half_even", MakeR8(2.5), VT_I4, S_OK, 2},
-                                           ChangeCase{"i4_to_i2_overflow", MakeI4(40000), VT_I2, DISP_E_OVERFLOW, 0},
-                                           ChangeCase{"i4_to_bool", MakeI4(5), VT_BOOL, S_OK, -1},
-                                           ChangeCase{"r8_to_ui1_negative", MakeR8(-1), VT_UI1, DISP_E_OVERFLOW, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeTypeTest,
+    ::testing::Values(ChangeCase{"i4_to_r8", MakeI4(7), VT_R8, S_OK, 7},
+                      ChangeCase{"r8_rounds_half_even", MakeR8(2.5), VT_I4, S_OK, 2},
+                      ChangeCase{"i4_to_i2_overflow", MakeI4(40000), VT_I2, DISP_E_OVERFLOW, 0},
+                      ChangeCase{"i4_to_bool", MakeI4(5), VT_BOOL, S_OK, -1},
+                      ChangeCase{"r8_to_ui1_negative", MakeR8(-1), VT_UI1, DISP_E_OVERFLOW, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChangeType, ParsesAndFormatsText) {
     Variant text;

@@ -30,7 +30,8 @@ public:
     HRESULT GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) noexcept override {
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT*) noexcept override {
         if (id != 1 || params->cArgs != 2)
             return DISP_E_MEMBERNOTFOUND;
         values.push_back(params->rgvarg[1].lVal);
@@ -57,7 +58,8 @@ protected:
     static void TearDownTestSuite() { delete s_registry; }
     void SetUp() override {
         CoInitialize(nullptr);
-        ASSERT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, IID_IDispatch, m_object.PutVoid()), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, IID_IDispatch, m_object.PutVoid()),
+                  S_OK);
     }
     void TearDown() override {
         m_object.Reset();
@@ -94,7 +96,8 @@ TEST_F(DispatchTest, InvokesByDispidWithArgumentsInReverseOrder) {
 TEST_F(DispatchTest, FindsMembersAndParametersByName) {
     const char16_t* names[] = {u"repeat", u"FACTOR", u"text"};
     DISPID ids[3];
-    ASSERT_EQ(m_object->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names), 3, LOCALE_USER_DEFAULT, ids), S_OK);
+    ASSERT_EQ(m_object->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names), 3, LOCALE_USER_DEFAULT, ids),
+              S_OK);
     EXPECT_EQ(ids[0], 3);
     EXPECT_EQ(ids[1], 1);
     EXPECT_EQ(ids[2], 0);

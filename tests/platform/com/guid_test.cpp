@@ -19,10 +19,13 @@ TEST(Guid, ParsesEitherCaseAndRoundTrips) {
 
 class MalformedGuid : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(MalformedGuid, IsRefused) { EXPECT_FALSE(GuidFromString(std::string_view(GetParam())).has_value()); }
+TEST_P(MalformedGuid, IsRefused) {
+    EXPECT_FALSE(GuidFromString(std::string_view(GetParam())).has_value());
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedGuid,
-                         ::testing::Values("626FEDEF-C3B4-4BFC-9B56-7105C1872808", "{626FEDEF-C3B4-4BFC-9B56-7105C187280}",
+                         ::testing::Values("626FEDEF-C3B4-4BFC-9B56-7105C1872808",
+                                           "{626FEDEF-C3B4-4BFC-9B56-7105C187280}",
                                            "{626FEDEF-C3B4-4BFC-9B56-7105C18728080}",
                                            "{626FEDEF_C3B4-4BFC-9B56-7105C1872808}",
                                            "{626FEDEG-C3B4-4BFC-9B56-7105C1872808}", ""));

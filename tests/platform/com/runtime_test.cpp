@@ -46,7 +46,8 @@ TemporaryRegistry* RuntimeTest::s_registry = nullptr;
 
 TEST_F(RuntimeTest, CreatesARegisteredClassAndCallsIt) {
     ComPtr<ICalculator> calculator;
-    ASSERT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, ICalculator::iid, calculator.PutVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, ICalculator::iid, calculator.PutVoid()),
+              S_OK);
     LONG sum = 0;
     EXPECT_EQ(calculator->Add(2, 40, &sum), S_OK);
     EXPECT_EQ(sum, 42);
@@ -64,7 +65,8 @@ TEST_F(RuntimeTest, UnloadsTheLibraryOnlyAfterTheLastObjectIsGone) {
     EXPECT_FALSE(LibraryIsLoaded());
 
     // And it loads again on the next creation.
-    ASSERT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, ICalculator::iid, calculator.PutVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, ICalculator::iid, calculator.PutVoid()),
+              S_OK);
 }
 
 TEST_F(RuntimeTest, FindsTheClassOfAProgIdThroughCurVer) {
@@ -85,7 +87,8 @@ TEST_F(RuntimeTest, RefusesUnregisteredClassesAndUninitialisedThreads) {
     EXPECT_EQ(HResultText(REGDB_E_CLASSNOTREG), "Class not registered.");
 
     CoUninitialize();
-    EXPECT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    EXPECT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               CO_E_NOTINITIALIZED);
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     EXPECT_EQ(CoInitialize(nullptr), S_FALSE) << "a second initialisation on the same thread";
@@ -100,7 +103,8 @@ TEST_F(RuntimeTest, ARunningObjectIsNeverFound) {
 TEST_F(RuntimeTest, UnregistrationRemovesTheClassAndRegsvrReportsFailures) {
     ASSERT_EQ(RunRegsvr(std::string("-u ") + TEST_COMPONENT_PATH), 0);
     IUnknown* object = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    EXPECT_EQ(CoCreateInstance(CLSID_Calculator, nullptr, CLSCTX_ALL, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               REGDB_E_CLASSNOTREG);
     ASSERT_EQ(RunRegsvr(TEST_COMPONENT_PATH), 0);
 
@@ -112,8 +116,8 @@ TEST_F(RuntimeTest, AMissingLibraryFileIsReportedAsNotFound) {
     constexpr CLSID orphan = MakeGuid("00000000-1111-2222-3333-555555555555");
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT,
-                              u"CLSID\\{00000000-1111-2222-3333-555555555555}\\InprocServer32", KEY_ALL_ACCESS,
-                              &key),
+                              u"CLSID\\{00000000-1111-2222-3333-555555555555}\\InprocServer32",
+                              KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetStringValue(key, nullptr, u"/nonexistent/gone.so"), ERROR_SUCCESS);
     RegCloseKey(key);

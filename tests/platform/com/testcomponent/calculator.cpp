@@ -24,15 +24,22 @@ const InterfaceDescription& CalculatorDescription() {
         {DescribeMember<&ICalculator::Add>(1, u"Add", MemberKind::Method, {u"a", u"b", u"sum"}),
          DescribeMember<&ICalculator::get_Name>(2, u"Name", MemberKind::PropertyGet, {u"name"}),
          DescribeMember<&ICalculator::put_Name>(2, u"Name", MemberKind::PropertyPut),
-         DescribeMember<&ICalculator::Repeat>(3, u"Repeat", MemberKind::Method, {u"text", u"factor", u"result"}),
+         DescribeMember<&ICalculator::Repeat>(3, u"Repeat", MemberKind::Method,
+                                              {u"text", u"factor", u"result"}),
          DescribeMember<&ICalculator::Tick>(4, u"Tick", MemberKind::Method, {u"value"})}};
     return description;
 }
 
 const InterfaceDescription& EventsDescription() {
     static const InterfaceDescription description{
-        DIID__ICalculatorEvents, u"_ICalculatorEvents", TKIND_DISPATCH, 0, u"",
-        {MemberDescription{1, u"Ticked", MemberKind::Method,
+        DIID__ICalculatorEvents,
+        u"_ICalculatorEvents",
+        TKIND_DISPATCH,
+        0,
+        u"",
+        {MemberDescription{1,
+                           u"Ticked",
+                           MemberKind::Method,
                            {{u"value", VT_I4, PARAMFLAG_FIN}, {u"Cancel", VT_BYREF | VT_I2, PARAMFLAG_FIN}},
                            nullptr}}};
     return description;
@@ -40,7 +47,9 @@ const InterfaceDescription& EventsDescription() {
 
 const CoClassDescription& ClassDescription() {
     static const CoClassDescription description{
-        CLSID_Calculator, u"Calculator", u"Calculator Class",
+        CLSID_Calculator,
+        u"Calculator",
+        u"Calculator Class",
         {{&CalculatorDescription(), IMPLTYPEFLAG_FDEFAULT},
          {&EventsDescription(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}};
     return description;
@@ -87,8 +96,8 @@ public:
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                    UINT* argErr) noexcept override {
-        return DispatchInvoke(CalculatorDescription(), static_cast<ICalculator*>(this), id, flags, params, result,
-                              argErr);
+        return DispatchInvoke(CalculatorDescription(), static_cast<ICalculator*>(this), id, flags, params,
+                              result, argErr);
     }
 
     HRESULT Add(LONG a, LONG b, LONG* sum) noexcept override {
@@ -210,17 +219,18 @@ COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** p
     return g_factory.QueryInterface(riid, ppv);
 }
 
-COMPONENT_EXPORT HRESULT DllCanUnloadNow() { return g_locks == 0 ? S_OK : S_FALSE; }
+COMPONENT_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks == 0 ? S_OK : S_FALSE;
+}
 
 COMPONENT_EXPORT HRESULT DllRegisterServer() {
     const std::u16string clsid = GuidToWideString(CLSID_Calculator);
     const std::u16string module = Utf8ToWide(ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
-    for (HRESULT hr : {SetKey(u"Test.Calculator.1", u"Calculator"), SetKey(u"Test.Calculator.1\\CLSID", clsid),
-                       SetKey(u"Test.Calculator", u"Calculator"),
-                       SetKey(u"Test.Calculator\\CurVer", u"Test.Calculator.1"),
-                       SetKey(u"CLSID\\" + clsid, u"Calculator"),
-                       SetKey(u"CLSID\\" + clsid + u"\\InprocServer32", module),
-                       SetKey(u"CLSID\\" + clsid + u"\\InprocServer32", u"apartment", u"ThreadingModel")})
+    for (HRESULT hr :
+         {SetKey(u"Test.Calculator.1", u"Calculator"), SetKey(u"Test.Calculator.1\\CLSID", clsid),
+          SetKey(u"Test.Calculator", u"Calculator"), SetKey(u"Test.Calculator\\CurVer", u"Test.Calculator.1"),
+          SetKey(u"CLSID\\" + clsid, u"Calculator"), SetKey(u"CLSID\\" + clsid + u"\\InprocServer32", module),
+          SetKey(u"CLSID\\" + clsid + u"\\InprocServer32", u"apartment", u"ThreadingModel")})
         if (FAILED(hr))
             return hr;
     return S_OK;
