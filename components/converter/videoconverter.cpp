@@ -1,0 +1,132 @@
+// The converter's COM object: argument checks and result codes around the engine.
+#include "components/converter/videoconverter.h"
+
+#include <new>
+
+#include "components/converter/convertertypelibrary.h"
+#include "platform/text/text.h"
+
+namespace {
+
+HRESULT ToHResult(const ConverterResult& result) {
+    switch (result.status) {
+    case ConverterStatus::Ok:
+        return S_OK;
+    case ConverterStatus::CannotOpen:
+        return KVX_E_OPENFAILED;
+    case ConverterStatus::NoAudio:
+        return KVX_E_NOAUDIO;
+    case ConverterStatus::NotOpened:
+        return KVX_E_NOTOPENED;
+    case ConverterStatus::BadFormat:
+        return KVX_E_BADFORMAT;
+    case ConverterStatus::OutputFailed:
+        return KVX_E_OUTPUTFAILED;
+    case ConverterStatus::Busy:
+        return KVX_E_BUSY;
+    }
+    return E_FAIL;
+}
+
+/// File names go to the engine as UTF-8, the file system's encoding here.
+std::string PathOf(BSTR path) {
+    return WideToUtf8(BstrView(path));
+}
+
+} // namespace
+
+HRESULT CVideoConverter::CreateInstance(REFIID riid, void** ppv) noexcept {
+    auto* object = new (std::nothrow) CVideoConverter();
+    if (!object)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
+
+const InterfaceDescription& CVideoConverter::Description() {
+    return VideoConverter2Description();
+}
+
+HRESULT CVideoConverter::QueryInterface(REFIID riid, void** ppv) noexcept {
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IVideoConverter ||
+        riid == IID_IVideoConverter2) {
+        *ppv = static_cast<IVideoConverter2*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CVideoConverter::AddRef() noexcept {
+    return ++m_references;
+}
+
+ULONG CVideoConverter::Release() noexcept {
+    const ULONG left = --m_references;
+    if (left == 0)
+        delete this; // the engine's destructor stops a running conversion
+    return left;
+}
+
+HRESULT CVideoConverter::Save(BSTR path) noexcept {
+    try {
+        return ToHResult(m_engine.Start(PathOf(path)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CVideoConverter::Open(BSTR path) noexcept {
+    try {
+        return ToHResult(m_engine.Open(PathOf(path)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CVideoConverter::GetTimeProcessed(double* seconds) noexcept {
+    if (!seconds)
+        return E_POINTER;
+    *seconds = m_engine.TimeProcessed();
+    return S_OK;
+}
+
+HRESULT CVideoConverter::get_Duration(double* seconds) noexcept {
+    if (!seconds)
+        return E_POINTER;
+    *seconds = m_engine.Duration();
+    return S_OK;
+}
+
+HRESULT CVideoConverter::Close() noexcept {
+    m_engine.Close();
+    return S_OK;
+}
+
+HRESULT CVideoConverter::SetOutputVideoFormat(LONG, LONG, LONG, double, LONG) noexcept {
+    return S_OK;
+}
+
+HRESULT CVideoConverter::SetOutputAudioFormat(LONG format, LONG bitRate, LONG sampleRate,
+                                              LONG channels) noexcept {
+    CAudioFormat audio;
+    audio.container = format == KVX_FORMAT_MP3   ? AudioContainer::Mp3
+                      : format == KVX_FORMAT_WAV ? AudioContainer::Wav
+                                                 : AudioContainer::Unknown;
+    audio.bitRate = bitRate;
+    audio.sampleRate = sampleRate;
+    audio.channels = channels;
+    try {
+        return m_engine.SetAudioFormat(audio).Ok() ? S_OK : E_INVALIDARG;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CVideoConverter::SetTimeInterval(double, double) noexcept {
+    return E_NOTIMPL;
+}

@@ -1,0 +1,61 @@
+// The data module: dispatcher, shared translator and its built-in texts.
+#include "frontend/i18n/commondata.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+TdmCommonData* dmCommonData = nullptr;
+
+namespace {
+
+void AddSharedBuiltIns(TLangTranslator& translator) {
+    translator.SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_1"),
+                              QStringLiteral("We recommend to try another program."));
+}
+
+} // namespace
+
+TdmCommonData::TdmCommonData(QObject* parent)
+    : QObject(parent), siLang_dmCommonData(QStringLiteral("dmCommonData"), nullptr) {
+    setObjectName(QStringLiteral("dmCommonData"));
+    siLangDispatcher1.setObjectName(QStringLiteral("siLangDispatcher1"));
+    siLang_dmCommonData.setObjectName(QStringLiteral("siLang_dmCommonData"));
+    AddSharedBuiltIns(siLang_dmCommonData);
+    siLang_dmCommonData.AttachToDispatcher(siLangDispatcher1);
+    dmCommonData = this;
+}
+
+TdmCommonData::~TdmCommonData() {
+    if (dmCommonData == this) {
+        dmCommonData = nullptr;
+    }
+}
+
+TLangTranslator& SharedTranslator() {
+    if (dmCommonData) {
+        return dmCommonData->siLang_dmCommonData;
+    }
+    struct StandIn {
+        TLangTranslator translator{QStringLiteral("dmCommonData"), nullptr};
+        StandIn() { AddSharedBuiltIns(translator); }
+    };
+    static StandIn standIn;
+    return standIn.translator;
+}
+
+QString TranslationFilePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Translate.sib"));
+}
+
+bool LoadTranslationFile(TLangDispatcher& dispatcher, const QString& path, int storedLanguage) {
+    bool clean = true;
+    if (QFileInfo(path).isFile()) {
+        dispatcher.SetFileName(path);
+        clean = dispatcher.LoadAllFromFile();
+    }
+    if (storedLanguage > 0 && storedLanguage <= dispatcher.LanguageCount()) {
+        dispatcher.SetActiveLanguage(storedLanguage);
+    }
+    return clean;
+}

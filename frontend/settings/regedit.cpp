@@ -1,0 +1,107 @@
+// The settings store over the platform registry.
+#include "frontend/settings/regedit.h"
+
+namespace {
+
+WideString Wide(const QString& text) {
+    return text.toStdU16String();
+}
+
+/// Closes the registry's key on every way out, also when a read or write raises.
+class KeyCloser {
+public:
+    explicit KeyCloser(Registry& registry) : m_registry(registry) {}
+    ~KeyCloser() { m_registry.CloseKey(); }
+    KeyCloser(const KeyCloser&) = delete;
+    KeyCloser& operator=(const KeyCloser&) = delete;
+
+private:
+    Registry& m_registry;
+};
+
+/// Puts full access back after a read, also when it raises.
+class AccessRestorer {
+public:
+    explicit AccessRestorer(Registry& registry) : m_registry(registry) {}
+    ~AccessRestorer() { m_registry.SetAccess(KEY_ALL_ACCESS); }
+    AccessRestorer(const AccessRestorer&) = delete;
+    AccessRestorer& operator=(const AccessRestorer&) = delete;
+
+private:
+    Registry& m_registry;
+};
+
+} // namespace
+
+TRegedit::TRegedit(const QString& keyPath, HKEY root)
+    : m_registry(std::make_unique<Registry>(KEY_ALL_ACCESS)), m_keyPath(keyPath) {
+    m_registry->SetRootKey(root);
+}
+
+TRegedit::~TRegedit() = default;
+
+template <typename T, typename Reader>
+T TRegedit::ReadWith(const QString& name, bool canCreate, T defaultValue, Reader read) {
+    // Undone in reverse order on every way out: access back to full, then the key closed.
+    KeyCloser closer(*m_registry);
+    AccessRestorer restorer(*m_registry);
+    m_registry->SetAccess(KEY_READ);
+    if (!m_registry->OpenKey(Wide(m_keyPath), canCreate)) {
+        return defaultValue;
+    }
+    const WideString wideName = Wide(name);
+    if (!m_registry->ValueExists(wideName)) {
+        return defaultValue;
+    }
+    return read(wideName);
+}
+
+template <typename Write> void TRegedit::WriteWith(const QString& name, Write write) {
+    KeyCloser closer(*m_registry);
+    m_registry->SetAccess(KEY_ALL_ACCESS);
+    if (!m_registry->OpenKey(Wide(m_keyPath), true)) {
+        throw RegistryError("Failed to write value \"" + name.toStdString() + "\": the key \"" +
+                            m_keyPath.toStdString() + "\" cannot be opened or created");
+    }
+    write(Wide(name));
+}
+
+QString TRegedit::ReadString(const QString& name, const QString& defaultValue) {
+    return ReadWith(name, true, defaultValue, [this](const WideString& wideName) {
+        return QString::fromStdU16String(m_registry->ReadString(wideName));
+    });
+}
+
+qint32 TRegedit::ReadInteger(const QString& name, qint32 defaultValue) {
+    return ReadWith(name, false, defaultValue,
+                    [this](const WideString& wideName) { return m_registry->ReadInteger(wideName); });
+}
+
+bool TRegedit::ReadBool(const QString& name, bool defaultValue) {
+    return ReadWith(name, false, defaultValue,
+                    [this](const WideString& wideName) { return m_registry->ReadBool(wideName); });
+}
+
+void TRegedit::WriteString(const QString& name, const QString& value) {
+    WriteWith(name, [&](const WideString& wideName) { m_registry->WriteString(wideName, Wide(value)); });
+}
+
+void TRegedit::WriteInteger(const QString& name, qint32 value) {
+    WriteWith(name, [&](const WideString& wideName) { m_registry->WriteInteger(wideName, value); });
+}
+
+void TRegedit::WriteBool(const QString& name, bool value) {
+    WriteWith(name, [&](const WideString& wideName) { m_registry->WriteBool(wideName, value); });
+}
+
+QString TRegedit::Read(const settings::StringValue& value) {
+    return ReadString(QString::fromUtf16(value.name), QString::fromUtf16(value.defaultValue));
+}
+
+qint32 TRegedit::Read(const settings::IntegerValue& value) {
+    return ReadInteger(QString::fromUtf16(value.name), value.defaultValue);
+}
+
+bool TRegedit::Read(const settings::BoolValue& value) {
+    return ReadBool(QString::fromUtf16(value.name), value.defaultValue);
+}

@@ -1,0 +1,50 @@
+// The settings store: typed reads with a default and typed writes of named values under
+// one registry key.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "frontend/settings/settingvalues.h"
+#include "platform/registry/registry.h"
+
+/// Every call opens the key, does its one read or write and closes it again, so no key
+/// stays open between calls and stores on different threads never share an open key.
+/// A missing key or value reads as the default. A value stored with another type than
+/// asked for, and any failed write, raise RegistryError naming the value; the key is
+/// closed first.
+class TRegedit final {
+public:
+    /// Binds a key path (below root, without leading backslash) and a root; touches no key.
+    TRegedit(const QString& keyPath, HKEY root);
+    ~TRegedit();
+    TRegedit(const TRegedit&) = delete;
+    TRegedit& operator=(const TRegedit&) = delete;
+
+    const QString& KeyPath() const { return m_keyPath; }
+
+    /// Reads with read-only access. A string read creates the key when it is missing
+    /// (an empty key is left behind); integer and boolean reads never create it.
+    QString ReadString(const QString& name, const QString& defaultValue);
+    qint32 ReadInteger(const QString& name, qint32 defaultValue);
+    bool ReadBool(const QString& name, bool defaultValue);
+
+    /// Writes with full access, creating the key when it is missing.
+    void WriteString(const QString& name, const QString& value);
+    void WriteInteger(const QString& name, qint32 value);
+    void WriteBool(const QString& name, bool value);
+
+    /// The same for the values of the settings table, with their defaults.
+    QString Read(const settings::StringValue& value);
+    qint32 Read(const settings::IntegerValue& value);
+    bool Read(const settings::BoolValue& value);
+
+private:
+    template <typename T, typename Reader>
+    T ReadWith(const QString& name, bool canCreate, T defaultValue, Reader read);
+    template <typename Write> void WriteWith(const QString& name, Write write);
+
+    std::unique_ptr<Registry> m_registry;
+    QString m_keyPath;
+};

@@ -1,0 +1,18 @@
+// The sounds at the end of a conversion run, played through the desktop's event sounds.
+#pragma once
+
+#include <QString>
+
+/// The sound file of a result kind: 0 success "varnelo/chimes.wav", 1 failure
+/// "varnelo/information.wav" in the common data folder; "" for any other kind or when
+/// there is no common data folder.
+QString ResultSoundFile(int kind);
+
+/// Plays the sound of a result kind and returns when it has ended. A missing file gives
+/// the desktop's default sound ("bell"); without a sound device nothing is heard and the
+/// call returns at once.
+void PlayResultSound(int kind);
+
+/// Plays a sound file, or the desktop's default sound for a file that does not exist,
+/// and waits for its end (at most 30 seconds). True when it played to its end.
+bool PlaySoundFileSync(const QString& file);

@@ -1,0 +1,179 @@
+// What both classes of the library share around their core object: reference counting
+// with aggregation, IDispatch from the type library, the two connection points, class
+// information, and firing Progress to the connected sinks.
+#pragma once
+
+#include <atomic>
+#include <new>
+
+#include "packages/wrappers/vidrakeinterfaces.h"
+#include "platform/com/classinfo.h"
+#include "platform/com/connectionpoint.h"
+#include "platform/com/typedescription.h"
+#include "resolver/com/vidrakemodule.h"
+#include "resolver/transport/eventbase.h"
+
+struct ComponentClassInfo {
+    const InterfaceDescription& (*interfaceDescription)();
+    const CoClassDescription& (*classDescription)();
+    const IID& eventsIid;
+};
+
+/// Core is the object's behaviour (a CEventBase), Interface its dual interface.
+template <class Core, class Interface, const ComponentClassInfo& Info>
+class CComponentObject : public Core,
+                         public Interface,
+                         public IConnectionPointContainer,
+                         public IProvideClassInfo2 {
+public:
+    /// With outer set the object lives aggregated: its interfaces delegate their
+    /// IUnknown to outer, and only NonDelegatingUnknown() controls its lifetime.
+    explicit CComponentObject(IUnknown* outer)
+        : m_inner(this), m_outer(outer ? outer : &m_inner), m_events(this, Info.eventsIid),
+          m_propertyNotify(this, IPropertyNotifySink::iid) {
+        VidrakeModule().Lock();
+    }
+    ~CComponentObject() override {
+        m_events.DisconnectAll();
+        m_propertyNotify.DisconnectAll();
+        VidrakeModule().Unlock();
+    }
+    CComponentObject(const CComponentObject&) = delete;
+    CComponentObject& operator=(const CComponentObject&) = delete;
+
+    IUnknown* NonDelegatingUnknown() { return &m_inner; }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
+        return m_outer->QueryInterface(riid, ppv);
+    }
+    ULONG AddRef() noexcept override { return m_outer->AddRef(); }
+    ULONG Release() noexcept override { return m_outer->Release(); }
+
+    HRESULT GetTypeInfoCount(UINT* count) noexcept override {
+        if (!count)
+            return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) noexcept override {
+        if (!info)
+            return E_POINTER;
+        *info = nullptr;
+        if (index != 0)
+            return DISP_E_BADINDEX;
+        return CreateInterfaceTypeInfo(Info.interfaceDescription(), lcid, info);
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept override {
+        return DispatchGetIDsOfNames(Info.interfaceDescription(), names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   UINT* argErr) noexcept override {
+        if (riid != IID_NULL)
+            return DISP_E_UNKNOWNINTERFACE;
+        return DispatchInvoke(Info.interfaceDescription(), static_cast<Interface*>(this), id, flags, params,
+                              result, argErr);
+    }
+
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) noexcept override {
+        return CreateConnectionPointEnumerator({&m_events, &m_propertyNotify}, points);
+    }
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) noexcept override {
+        if (!point)
+            return E_POINTER;
+        *point = nullptr;
+        ConnectionPoint* found = riid == Info.eventsIid             ? &m_events
+                                 : riid == IPropertyNotifySink::iid ? &m_propertyNotify
+                                                                    : nullptr;
+        if (!found)
+            return CONNECT_E_NOCONNECTION;
+        found->AddRef();
+        *point = found;
+        return S_OK;
+    }
+
+    HRESULT GetClassInfo(ITypeInfo** info) noexcept override {
+        return CreateCoClassTypeInfo(Info.classDescription(), LOCALE_USER_DEFAULT, info);
+    }
+    HRESULT GetGUID(std::uint32_t kind, GUID* guid) noexcept override {
+        if (!guid)
+            return E_POINTER;
+        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
+            *guid = GUID_NULL;
+            return E_INVALIDARG;
+        }
+        *guid = Info.eventsIid;
+        return S_OK;
+    }
+
+    /// Raises Progress(value, Cancel) on every connected sink in the order of the
+    /// connection array. The transfer reads *cancel afterwards; a sink's failure is only
+    /// remembered.
+    void Fire(std::int32_t value, std::int16_t* cancel) override {
+        const auto& sinks = m_events.Sinks();
+        // By index: a sink may disconnect itself or others while it runs.
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
+            IUnknown* sink = sinks[i];
+            if (!sink)
+                continue;
+            ComPtr<IDispatch> dispatch(static_cast<IDispatch*>(sink));
+            VARIANT args[2];
+            VariantInit(&args[0]);
+            VariantInit(&args[1]);
+            args[0].vt = VT_BYREF | VT_I2;
+            args[0].piVal = cancel;
+            args[1].vt = VT_I4;
+            args[1].lVal = value;
+            DISPPARAMS params{args, nullptr, 2, 0};
+            const HRESULT hr = dispatch->Invoke(DISPID_Progress, IID_NULL, LOCALE_USER_DEFAULT,
+                                                DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+            if (FAILED(hr))
+                m_lastFireResult = hr;
+        }
+    }
+
+    /// The failure of the last sink call that failed, S_OK when none did.
+    HRESULT LastFireResult() const { return m_lastFireResult; }
+
+private:
+    // The object's own IUnknown: the one that counts references and answers queries.
+    class NonDelegating final : public IUnknown {
+    public:
+        explicit NonDelegating(CComponentObject* owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
+            if (!ppv)
+                return E_POINTER;
+            *ppv = nullptr;
+            // The order in which the object answers: its own interface, IDispatch,
+            // IConnectionPointContainer, IProvideClassInfo2, IProvideClassInfo.
+            if (riid == IID_IUnknown)
+                *ppv = static_cast<IUnknown*>(this);
+            else if (riid == Interface::iid || riid == IID_IDispatch)
+                *ppv = static_cast<Interface*>(m_owner);
+            else if (riid == IConnectionPointContainer::iid)
+                *ppv = static_cast<IConnectionPointContainer*>(m_owner);
+            else if (riid == IProvideClassInfo2::iid || riid == IProvideClassInfo::iid)
+                *ppv = static_cast<IProvideClassInfo2*>(m_owner);
+            else
+                return E_NOINTERFACE;
+            static_cast<IUnknown*>(*ppv)->AddRef();
+            return S_OK;
+        }
+        ULONG AddRef() noexcept override { return ++m_refs; }
+        ULONG Release() noexcept override {
+            const ULONG left = --m_refs;
+            if (left == 0)
+                delete m_owner;
+            return left;
+        }
+
+    private:
+        CComponentObject* m_owner;
+        ULONG m_refs = 0; // single-threaded apartment: no lock needed
+    };
+
+    NonDelegating m_inner;
+    IUnknown* m_outer;
+    ConnectionPoint m_events;
+    ConnectionPoint m_propertyNotify;
+    HRESULT m_lastFireResult = S_OK;
+};

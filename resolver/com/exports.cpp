@@ -1,0 +1,33 @@
+// The four entry points of the library.
+#include "platform/com/componentexport.h"
+#include "platform/com/runtime.h"
+#include "resolver/com/classfactory.h"
+#include "resolver/com/registration.h"
+#include "resolver/com/vidrakemodule.h"
+
+CVidrakeModule& VidrakeModule() {
+    static CVidrakeModule module;
+    return module;
+}
+
+COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    CVidrakeClassFactory* factory = FindClassFactory(clsid);
+    if (!factory)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return factory->QueryInterface(riid, ppv);
+}
+
+COMPONENT_EXPORT HRESULT DllCanUnloadNow() {
+    return VidrakeModule().LockCount() == 0 ? S_OK : S_FALSE;
+}
+
+COMPONENT_EXPORT HRESULT DllRegisterServer() {
+    return RegisterVidrake(ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+}
+
+COMPONENT_EXPORT HRESULT DllUnregisterServer() {
+    return UnregisterVidrake();
+}

@@ -1,0 +1,79 @@
+// CYoutubePlayList::FindCoverUrl: the list owner's profile picture, else the thumbnail of
+// the first entry that resolves as a video.
+#include "packages/wrappers/vidrakeinterfaces.h"
+#include "resolver/playlist/listaddress.h"
+#include "resolver/playlist/xmltree.h"
+#include "resolver/playlist/youtubeplaylist.h"
+#include "resolver/text/addresskind.h"
+#include "resolver/transport/eventfilesizetopercent.h"
+#include "resolver/transport/httpfile.h"
+#include "resolver/video/httpvideodownload.h"
+#include "resolver/video/resultcodes.h"
+
+namespace {
+
+// The profile entry's picture: entry / media:thumbnail / url.
+WideString ProfileThumbnail(std::vector<std::uint8_t>& body) {
+    CXmlTree tree = ParseXmlTree(body.data(), body.size());
+    if (tree.Failed())
+        return {};
+    CXmlNode* entry = FindChild(&tree.m_document, u"entry", false);
+    const CXmlAttribute* url = FindAttribute(FindChildNS(entry, u"media", u"thumbnail", false), u"url");
+    return url ? url->m_strValue : WideString();
+}
+
+// The public video interface does not give the thumbnail address. The object comes from
+// this library, so it is a CHttpVideoDownload underneath, whose protected field is read
+// here the way a derived class may read it.
+struct VideoThumbnail : CHttpVideoDownload {
+    static WideString Of(IHttpVideoDownload* video) {
+        const auto* object = dynamic_cast<const CHttpVideoDownload*>(video);
+        return object ? object->*(&VideoThumbnail::m_strThumbnailUrl) : WideString();
+    }
+};
+
+} // namespace
+
+WideString CYoutubePlayList::FindCoverUrl(const WideString& address) {
+    const AddressKind kind = ClassifyAddress(address);
+    WideString cover;
+
+    bool cancelled = false;
+    const WideString user = CoverUserOf(kind, address);
+    if (!user.empty()) {
+        // The lookup comes after the entries: its progress stays at 99.
+        CEventFileSizeToPercent mapper(99, 99, 0, this);
+        CHttpFile file(m_strProxy, &mapper);
+        if (file.Open(ProfileEntryAddress(user), WideString()) == TR_OK) {
+            mapper.m_nTotal = file.GetLength();
+            std::vector<std::uint8_t> body;
+            const TransferResult read = file.ReadToMemory(body);
+            if (read == TR_OK)
+                cover = ProfileThumbnail(body);
+            cancelled = read == TR_CANCELLED;
+        }
+    }
+
+    // A handler that cancelled the lookup wants no more requests: the entries stand, the
+    // cover stays unknown.
+    if (cover.empty() && !cancelled && !m_aLinkUrls.empty() && kind != ADDR_PROFILE_PLAYLISTS) {
+        IHttpVideoDownload* created = nullptr;
+        if (SUCCEEDED(CreateVideoObject(&created)) && created) {
+            ComPtr<IHttpVideoDownload> video = ComPtr<IHttpVideoDownload>::Attach(created);
+            // The proxy goes to the video object too: it must reach the site the same way.
+            Bstr proxy(m_strProxy);
+            video->SetProxy(proxy.Get());
+            for (const WideString& url : m_aLinkUrls) {
+                const std::string narrow = WideToNarrow(url, CP_THREAD_ACP);
+                const HRESULT resolved = video->PreOpen(narrow.c_str());
+                if (resolved == VD_E_CONNECT)
+                    break; // the site cannot be reached: the other entries would only wait as long
+                if (resolved != S_OK)
+                    continue;
+                cover = VideoThumbnail::Of(video.Get());
+                break;
+            }
+        }
+    }
+    return cover;
+}

@@ -1,0 +1,227 @@
+// The tag engine: two writing passes read back by mutagen, kept tags, ID3v1 rules, and
+// saves that fail without damaging the file.
+#include "components/tageditor/tagdocument.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "tests/components/converter/testmedia.h"
+#include "tests/components/tageditor/tagreader.h"
+
+namespace {
+
+const std::u16string kJapaneseTitle = u"\u65E5\u672C\u8A9E\u306E\u984C\u540D"; // 日本語の題名
+const std::string kJapaneseTitleUtf8 =
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE9\xA1\x8C\xE5\x90\x8D";
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+class TagDocumentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_media = new TestFolder();
+        ASSERT_TRUE(MakeMedia(s_media->File("clean.mp3"), MediaKind::Mp3, 2.0));
+    }
+    static void TearDownTestSuite() {
+        delete s_media;
+        s_media = nullptr;
+    }
+    void SetUp() override {
+        m_mp3 = m_folder.File("song.mp3");
+        ASSERT_TRUE(RunCommand("cp " + ShellQuote(s_media->File("clean.mp3")) + " " + ShellQuote(m_mp3)));
+        std::ofstream(m_folder.File("video.jpg"), std::ios::binary) << m_videoPicture;
+        std::ofstream(m_folder.File("cover.jpg"), std::ios::binary) << m_coverPicture;
+    }
+
+    /// The two passes of the program: the texts, then the pictures, each ending with both saves.
+    void WriteBothPasses() {
+        CTagDocument texts;
+        ASSERT_TRUE(texts.Link(m_mp3).Ok());
+        texts.SetTrack(7);
+        texts.SetGenre(17);
+        texts.SetText(TagText::Year, u"2024");
+        texts.SetText(TagText::Title, kJapaneseTitle);
+        texts.SetText(TagText::Artist, u"Caf\u00E9 Artist");
+        texts.SetText(TagText::Album, u"The Album");
+        texts.SetText(TagText::Comment, u"http://www.example.com");
+        ASSERT_TRUE(texts.SaveV1().Ok());
+        ASSERT_TRUE(texts.SaveV2().Ok());
+
+        CTagDocument pictures;
+        ASSERT_TRUE(pictures.Link(m_mp3).Ok());
+        for (auto [type, bytes] : {std::pair{0, &m_videoPicture}, std::pair{3, &m_coverPicture}}) {
+            std::shared_ptr<CTagPicture> picture = pictures.FindPicture(type, true);
+            ASSERT_TRUE(picture);
+            picture->data = Bytes(*bytes);
+            picture->mimeType = "image/jpg";
+            picture->type = type;
+        }
+        ASSERT_TRUE(pictures.SaveV1().Ok());
+        ASSERT_TRUE(pictures.SaveV2().Ok());
+    }
+
+    static TestFolder* s_media;
+    TestFolder m_folder;
+    std::string m_mp3;
+    std::string m_videoPicture = std::string("\xFF\xD8\xFF\xE0video thumbnail", 19) + std::string(3000, 'v');
+    std::string m_coverPicture = std::string("\xFF\xD8\xFF\xE0list cover", 14) + std::string(5000, 'c');
+};
+TestFolder* TagDocumentTest::s_media = nullptr;
+
+TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) {
+    WriteBothPasses();
+    auto tags = ReadTags(m_mp3);
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(tags["v2.version"], "2.3.0");
+    EXPECT_EQ(tags["TIT2.text"], kJapaneseTitleUtf8);
+    EXPECT_EQ(tags["TIT2.encoding"], "1"); // UTF-16: the title does not fit Latin-1
+    EXPECT_EQ(tags["TPE1.text"], "Caf\xC3\xA9 Artist");
+    EXPECT_EQ(tags["TPE1.encoding"], "0"); // Latin-1 is enough
+    EXPECT_EQ(tags["TALB.text"], "The Album");
+    EXPECT_EQ(tags["TYER.text"], "2024");
+    EXPECT_EQ(tags["TRCK.text"], "7");
+    EXPECT_EQ(tags["TCON.genres"], "Rock");
+    EXPECT_EQ(tags["COMM..text"], "http://www.example.com");
+    EXPECT_EQ(tags["COMM..lang"], "eng");
+
+    EXPECT_EQ(tags["APIC.0.mime"], "image/jpg");
+    EXPECT_EQ(tags["APIC.0.sha1"], Sha1OfFile(m_folder.File("video.jpg")));
+    EXPECT_EQ(tags["APIC.3.mime"], "image/jpg");
+    EXPECT_EQ(tags["APIC.3.sha1"], Sha1OfFile(m_folder.File("cover.jpg")));
+
+    EXPECT_EQ(tags["v1.present"], "1");
+    EXPECT_EQ(tags["v1.TIT2"], "??????"); // one '?' per character Latin-1 cannot hold
+    EXPECT_EQ(tags["v1.TPE1"], "Caf\xC3\xA9 Artist");
+    EXPECT_EQ(tags["v1.TRCK"], "7");
+    EXPECT_EQ(tags["v1.TCON"], "Rock");
+    EXPECT_EQ(tags["v1.TDRC"], "2024");
+    EXPECT_EQ(tags["v1.comment.track.byte"], "7");
+    EXPECT_EQ(tags["v1.genre.byte"], "17");
+
+    // The audio stays playable and as long as before.
+    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 2.0, 0.1);
+}
+
+TEST_F(TagDocumentTest, LinkReadsTheTagsAlreadyThereAndKeepsWhatIsNotSetAgain) {
+    WriteBothPasses();
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    EXPECT_EQ(document.Text(TagText::Title), kJapaneseTitle);
+    EXPECT_EQ(document.Text(TagText::Year), u"2024");
+    EXPECT_EQ(document.Track(), 7);
+    EXPECT_EQ(document.Genre(), 17);
+    ASSERT_EQ(document.Pictures().size(), 2u);
+    ASSERT_TRUE(document.FindPicture(3, false));
+    EXPECT_EQ(document.FindPicture(3, false)->data, Bytes(m_coverPicture));
+    EXPECT_FALSE(document.FindPicture(4, false));
+
+    document.SetText(TagText::Artist, u"Another");
+    ASSERT_TRUE(document.SaveV2().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TPE1.text"], "Another");
+    EXPECT_EQ(tags["TIT2.text"], kJapaneseTitleUtf8);
+    EXPECT_EQ(tags["APIC.0.sha1"], Sha1OfFile(m_folder.File("video.jpg")));
+    EXPECT_EQ(tags["APIC.3.sha1"], Sha1OfFile(m_folder.File("cover.jpg")));
+    EXPECT_EQ(tags["v1.TPE1"], "Caf\xC3\xA9 Artist"); // the ID3v1 tag was not saved again
+}
+
+TEST_F(TagDocumentTest, TagsOfOtherProgramsSurviveAndEmptyTextsRemoveTheirFields) {
+    ASSERT_TRUE(RunCommand("ffmpeg -nostdin -loglevel error -y -i " + ShellQuote(s_media->File("clean.mp3")) +
+                           " -c copy -id3v2_version 3 -metadata title=Old -metadata composer=Someone "
+                           "-metadata album=Gone " +
+                           ShellQuote(m_mp3)));
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    EXPECT_EQ(document.Text(TagText::Title), u"Old");
+    document.SetText(TagText::Album, u"");
+    ASSERT_TRUE(document.SaveV2().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TIT2.text"], "Old");
+    EXPECT_EQ(tags["TCOM.text"], "Someone");
+    EXPECT_EQ(tags.count("TALB.text"), 0u);
+    EXPECT_EQ(tags["v1.none"], "1"); // no ID3v1 tag appears unasked
+}
+
+TEST_F(TagDocumentTest, APictureThatNeverReceivedDataIsNotWritten) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetText(TagText::Title, u"Title");
+    auto picture = document.FindPicture(3, true);
+    picture->mimeType = "image/jpg";
+    ASSERT_TRUE(document.SaveV2().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["v2.version"], "2.3.0");
+    EXPECT_EQ(tags.count("APIC.3.mime"), 0u);
+}
+
+TEST_F(TagDocumentTest, BadFilesAreRefusedAndLeftAlone) {
+    CTagDocument document;
+    EXPECT_EQ(document.SaveV2().status, TagStatus::NotLinked);
+    EXPECT_EQ(document.SaveV1().status, TagStatus::NotLinked);
+    EXPECT_EQ(document.Link(m_folder.File("missing.mp3")).status, TagStatus::CannotRead);
+    const std::string text = m_folder.File("notes.mp3");
+    std::ofstream(text) << "just some words, no audio frames here\n";
+    const std::string before = FileBytes(text);
+    EXPECT_EQ(document.Link(text).status, TagStatus::NotMpeg);
+    EXPECT_FALSE(document.Linked());
+    EXPECT_EQ(document.SaveV2().status, TagStatus::NotLinked);
+    EXPECT_EQ(FileBytes(text), before);
+}
+
+TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetText(TagText::Title, u"Never written");
+    auto picture = document.FindPicture(0, true);
+    picture->data = Bytes(std::string(200000, 'x'));
+    const std::string before = FileBytes(m_mp3);
+
+    // A file size limit below the tagged size makes the writes fail as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(before.size() + 50000);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const TagResult result = document.SaveV2();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(result.status, TagStatus::SaveFailed);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(FileBytes(m_mp3), before);
+    // No copy is left behind in the folder.
+    EXPECT_TRUE(RunCommand("test -z \"$(ls -A " + ShellQuote(m_folder.Path()) + " | grep tagsave)\""));
+}
+
+TEST_F(TagDocumentTest, ASaveAfterTheFileVanishedFailsAndCreatesNothing) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    ASSERT_EQ(::unlink(m_mp3.c_str()), 0);
+    document.SetText(TagText::Title, u"x");
+    EXPECT_EQ(document.SaveV2().status, TagStatus::SaveFailed);
+    EXPECT_EQ(document.SaveV1().status, TagStatus::SaveFailed);
+    EXPECT_FALSE(FileExists(m_mp3));
+}
+
+TEST_F(TagDocumentTest, Id3v1CutsTextsToTheirFieldsAndLeavesOutOfRangeNumbers) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetText(TagText::Title, u"A title that is much longer than thirty characters");
+    document.SetText(TagText::Comment, u"A comment that is longer than twenty-eight");
+    document.SetTrack(300);
+    document.SetGenre(500);
+    ASSERT_TRUE(document.SaveV1().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["v1.TIT2"], "A title that is much longer th");
+    EXPECT_EQ(tags["v1.genre.byte"], "255");
+    EXPECT_EQ(tags["v1.comment.track.byte"], "0");
+    EXPECT_EQ(tags["v2.none"], "1"); // no ID3v2 tag appears unasked
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The settings store on a temporary registry database.
+#include "frontend/settings/regedit.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <variant>
+
+#include "frontend/settings/settingvalues.h"
+
+namespace {
+
+const QString ProductKey = QString::fromUtf16(settings::ProductKey);
+
+/// Every test gets its own empty registry database.
+class RegistryFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        setenv("VARNELO_REGISTRY", qPrintable(m_dir.filePath(QStringLiteral("registry.db"))), 1);
+        RegistryCloseConnection();
+    }
+    void TearDown() override {
+        RegistryCloseConnection();
+        unsetenv("VARNELO_REGISTRY");
+    }
+
+    static bool KeyExists(const char16_t* path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, KEY_READ, &key) != ERROR_SUCCESS) {
+            return false;
+        }
+        RegCloseKey(key);
+        return true;
+    }
+
+    static int ValueCount(const char16_t* path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, KEY_READ, &key) != ERROR_SUCCESS) {
+            return -1;
+        }
+        int count = 0;
+        WideString name;
+        DWORD type = 0;
+        while (RegEnumValueW(key, static_cast<DWORD>(count), &name, &type) == ERROR_SUCCESS) {
+            ++count;
+        }
+        RegCloseKey(key);
+        return count;
+    }
+
+    static void SetRaw(const char16_t* name, DWORD type, const QByteArray& data) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, settings::ProductKey, KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, name, type, data.constData(), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    static DWORD StoredType(const char16_t* name) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, settings::ProductKey, KEY_READ, &key) != ERROR_SUCCESS) {
+            return REG_NONE;
+        }
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        RegQueryValueExW(key, name, &type, nullptr, &size);
+        RegCloseKey(key);
+        return type;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+using Setting = std::variant<settings::StringValue, settings::IntegerValue, settings::BoolValue>;
+
+struct DefaultCase {
+    Setting setting;
+    QString expected; // the default as text
+};
+
+void PrintTo(const DefaultCase& c, std::ostream* out) {
+    std::visit([out](const auto& value) { *out << QString::fromUtf16(value.name).toStdString(); }, c.setting);
+}
+
+class EveryDefault : public RegistryFixture, public testing::WithParamInterface<DefaultCase> {};
+
+TEST_P(EveryDefault, IsReadFromAnEmptyRegistry) {
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    const QString read = std::visit(
+        [&store](const auto& value) -> QString {
+            const auto result = store.Read(value);
+            if constexpr (std::is_same_v<decltype(result), const QString>) {
+                return result;
+            } else if constexpr (std::is_same_v<decltype(result), const bool>) {
+                return result ? QStringLiteral("true") : QStringLiteral("false");
+            } else {
+                return QString::number(result);
+            }
+        },
+        GetParam().setting);
+    EXPECT_EQ(read.toStdString(), GetParam().expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueTable, EveryDefault,
+    testing::Values(DefaultCase{settings::Preset, QStringLiteral("1")},
+                    DefaultCase{settings::First, QStringLiteral("true")},
+                    DefaultCase{settings::LastOutputFolder, QString()},
+                    DefaultCase{settings::LanguageIndex, QStringLiteral("1")},
+                    DefaultCase{settings::AutoPaste, QStringLiteral("false")},
+                    DefaultCase{settings::Proxy, QStringLiteral("false")},
+                    DefaultCase{settings::Address, QString()}, DefaultCase{settings::Port, QString()},
+                    DefaultCase{settings::YouTubeShutdown, QStringLiteral("false")},
+                    DefaultCase{settings::EjectAfterBurning, QStringLiteral("true")},
+                    DefaultCase{settings::VerifyAfterBurning, QStringLiteral("false")},
+                    DefaultCase{settings::ConvertShutdown, QStringLiteral("false")},
+                    DefaultCase{settings::CDDBProxy, QStringLiteral("false")},
+                    DefaultCase{settings::CDDBAddress, QString()}, DefaultCase{settings::CDDBPort, QString()},
+                    DefaultCase{settings::UserName, QString()}, DefaultCase{settings::Password, QString()},
+                    DefaultCase{settings::CurrentDrive, QString()}, DefaultCase{settings::Prefix, QString()},
+                    DefaultCase{settings::YouTubeChecked, QStringLiteral("true")},
+                    DefaultCase{settings::OriginalChecked, QStringLiteral("true")},
+                    DefaultCase{settings::DateChecked, QStringLiteral("false")},
+                    DefaultCase{settings::Postfix, QString()},
+                    DefaultCase{settings::SeparatingChar, QStringLiteral("0")},
+                    DefaultCase{settings::Last, QStringLiteral("0")},
+                    DefaultCase{settings::Next, QStringLiteral("7")}));
+
+using TRegeditTest = RegistryFixture;
+
+TEST_F(TRegeditTest, FirstStringReadLeavesAnEmptyProductKey) {
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    EXPECT_FALSE(KeyExists(settings::ProductKey)) << "construction touches no key";
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Preset"), 1), 1);
+    EXPECT_TRUE(store.ReadBool(QStringLiteral("First"), true));
+    EXPECT_FALSE(KeyExists(settings::ProductKey)) << "integer and boolean reads never create the key";
+    EXPECT_EQ(store.ReadString(QStringLiteral("Prefix"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_TRUE(KeyExists(settings::ProductKey));
+    EXPECT_EQ(ValueCount(settings::ProductKey), 0);
+}
+
+TEST_F(TRegeditTest, WrittenValuesReadBackWithTheirTypes) {
+    TRegedit writer(ProductKey, HKEY_CURRENT_USER);
+    writer.WriteString(QStringLiteral("LastOutputFolder"), QString::fromUtf8("/home/ü/Müsik – 音楽"));
+    writer.WriteInteger(QStringLiteral("Preset"), -1);
+    writer.WriteInteger(QStringLiteral("Last"), 45000);
+    writer.WriteBool(QStringLiteral("First"), false);
+    writer.WriteBool(QStringLiteral("AutoPaste"), true);
+
+    TRegedit reader(ProductKey, HKEY_CURRENT_USER);
+    EXPECT_EQ(reader.ReadString(QStringLiteral("LastOutputFolder"), QString()),
+              QString::fromUtf8("/home/ü/Müsik – 音楽"));
+    EXPECT_EQ(reader.ReadInteger(QStringLiteral("Preset"), 1), -1);
+    EXPECT_EQ(reader.ReadInteger(QStringLiteral("Last"), 0), 45000);
+    EXPECT_FALSE(reader.ReadBool(QStringLiteral("First"), true));
+    EXPECT_TRUE(reader.ReadBool(QStringLiteral("AutoPaste"), false));
+    EXPECT_EQ(StoredType(u"LastOutputFolder"), REG_SZ);
+    EXPECT_EQ(StoredType(u"Preset"), REG_DWORD);
+    EXPECT_EQ(StoredType(u"First"), REG_DWORD);
+}
+
+TEST_F(TRegeditTest, BooleansAreStoredAsOneOrZeroAndAnyOtherNumberReadsTrue) {
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    store.WriteBool(QStringLiteral("Proxy"), true);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Proxy"), -5), 1);
+    store.WriteBool(QStringLiteral("Proxy"), false);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Proxy"), -5), 0);
+    store.WriteInteger(QStringLiteral("Proxy"), 7);
+    EXPECT_TRUE(store.ReadBool(QStringLiteral("Proxy"), false));
+}
+
+struct MismatchCase {
+    const char* name;
+    DWORD storedType;
+    QByteArray storedData;
+    int read; // 0 string, 1 integer, 2 boolean
+};
+
+void PrintTo(const MismatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WrongType : public RegistryFixture, public testing::WithParamInterface<MismatchCase> {};
+
+TEST_P(WrongType, RaisesAnErrorNamingTheValueAndClosesTheKey) {
+    const MismatchCase& c = GetParam();
+    SetRaw(u"Preset", c.storedType, c.storedData);
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    try {
+        switch (c.read) {
+        case 0:
+            store.ReadString(QStringLiteral("Preset"), QString());
+            break;
+        case 1:
+            store.ReadInteger(QStringLiteral("Preset"), 1);
+            break;
+        default:
+            store.ReadBool(QStringLiteral("Preset"), true);
+            break;
+        }
+        FAIL() << "no error raised";
+    } catch (const RegistryError& error) {
+        EXPECT_NE(std::string(error.what()).find("Preset"), std::string::npos) << error.what();
+    }
+    // The store is still usable: the key was closed and full access restored.
+    store.WriteInteger(QStringLiteral("Preset"), 3);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Preset"), 1), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mismatches, WrongType,
+    testing::Values(MismatchCase{"StringReadAsInteger", REG_SZ, QByteArray("3\0\0\0", 4), 1},
+                    MismatchCase{"StringReadAsBoolean", REG_SZ, QByteArray("1\0\0\0", 4), 2},
+                    MismatchCase{"IntegerReadAsString", REG_DWORD, QByteArray("\3\0\0\0", 4), 0},
+                    MismatchCase{"ShortDwordReadAsInteger", REG_DWORD, QByteArray("\3\0", 2), 1},
+                    MismatchCase{"BinaryReadAsBoolean", REG_BINARY, QByteArray("\1\0\0\0", 4), 2}),
+    [](const testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TRegeditTest, FailedWriteRaisesAnErrorNamingTheValue) {
+    // A key name longer than 255 characters cannot be created.
+    TRegedit store(ProductKey + u'\\' + QString(300, u'k'), HKEY_CURRENT_USER);
+    for (const auto& write :
+         {std::function<void()>([&] { store.WriteString(QStringLiteral("Prefix"), {}); }),
+          std::function<void()>([&] { store.WriteInteger(QStringLiteral("Prefix"), 1); }),
+          std::function<void()>([&] { store.WriteBool(QStringLiteral("Prefix"), true); })}) {
+        try {
+            write();
+            ADD_FAILURE() << "no error raised";
+        } catch (const RegistryError& error) {
+            EXPECT_NE(std::string(error.what()).find("Prefix"), std::string::npos) << error.what();
+        }
+    }
+    // Reads of the unreachable key are not errors.
+    EXPECT_EQ(store.ReadString(QStringLiteral("Prefix"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST_F(TRegeditTest, NoKeyStaysOpenBetweenCalls) {
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    store.WriteInteger(QStringLiteral("Next"), 1);
+    // Another party removes the key; a handle kept open would now fail as deleted.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo"), ERROR_SUCCESS);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Next"), 7), 7);
+    store.WriteInteger(QStringLiteral("Next"), 2);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Next"), 7), 2);
+}
+
+TEST_F(TRegeditTest, StoresOnTheSameKeySeeEachOthersWrites) {
+    TRegedit first(ProductKey, HKEY_CURRENT_USER);
+    TRegedit second(ProductKey, HKEY_CURRENT_USER);
+    first.WriteString(QStringLiteral("Address"), QStringLiteral("proxy.example"));
+    EXPECT_EQ(second.ReadString(QStringLiteral("Address"), QString()), QStringLiteral("proxy.example"));
+    second.WriteString(QStringLiteral("Address"), QString());
+    EXPECT_EQ(first.ReadString(QStringLiteral("Address"), QStringLiteral("x")), QString());
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The result sounds: the installed files are small valid WAVs, and playing never hangs or
+// fails loudly on a machine without a sound device.
+#include "frontend/shell/resultsound.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class InstalledSound : public testing::TestWithParam<int> {};
+
+TEST_P(InstalledSound, IsASmallPcmWave) {
+    QFile file(ResultSoundFile(GetParam()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 44);
+    EXPECT_LT(bytes.size(), 32 * 1024);
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[20]), 1u) << "PCM";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InstalledSound, testing::Values(0, 1));
+
+TEST(PlayResultSoundTest, ReturnsForEveryKind) {
+    // The test machines have no sound device: the call must come back, silently.
+    for (int kind : {0, 1, 2, -1}) {
+        PlayResultSound(kind);
+    }
+    SUCCEED();
+}
+
+TEST(PlaySoundFileSyncTest, MissingFileAsksForTheDefaultSoundAndReturns) {
+    QTemporaryDir dir;
+    PlaySoundFileSync(dir.filePath(QStringLiteral("missing.wav")));
+    SUCCEED();
+}
+
+/// Runs only where ALSA's default device is the null device (a test registration gives
+/// such a home folder): the sound is then played to its end without being heard.
+class NullDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("SONVALE_TEST_NULL_SOUND_DEVICE")) {
+            GTEST_SKIP() << "needs the null sound device registration";
+        }
+    }
+};
+
+TEST_F(NullDevice, ResultSoundsPlayToTheirEnd) {
+    EXPECT_TRUE(PlaySoundFileSync(ResultSoundFile(0)));
+    EXPECT_TRUE(PlaySoundFileSync(ResultSoundFile(1)));
+}
+
+TEST_F(NullDevice, AFileThatIsNoSoundIsNotPlayed) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("noise.wav")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a wave file");
+    file.close();
+    EXPECT_FALSE(PlaySoundFileSync(file.fileName()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

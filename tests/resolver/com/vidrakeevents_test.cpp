@@ -1,0 +1,200 @@
+// The Progress event protocol of both classes, and the command-line client, against the
+// simulated site.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "packages/wrappers/vidrakewrappers.h"
+#include "tests/support/sitesimulatortest.h"
+#include "tests/support/temporaryregistry.h"
+
+namespace {
+
+using testsupport::SiteSimulatorTest;
+
+constexpr HRESULT VD_E_CANCELLED = MakeHResult(0x80000005);
+const char* const VideoAddress = "http://www.youtube.com/watch?v=vidOk000001";
+const char* const PlayListAddress = "http://www.youtube.com/view_play_list?p=PL120ENTRIES";
+
+// A connected sink with its own behaviour, as a second client would attach one.
+class RecordingSink final : public IDispatch {
+public:
+    RecordingSink(const IID& events, std::int16_t cancelAt) : m_events(events), m_cancelWith(cancelAt) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events) {
+            *ppv = static_cast<IDispatch*>(this);
+            ++refs;
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() noexcept override { return ++refs; }
+    ULONG Release() noexcept override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO*, UINT*) noexcept override {
+        EXPECT_EQ(id, DISPID_Progress);
+        EXPECT_EQ(riid, IID_NULL);
+        EXPECT_EQ(lcid, LOCALE_USER_DEFAULT);
+        EXPECT_EQ(flags, DISPATCH_METHOD);
+        EXPECT_EQ(result, nullptr);
+        EXPECT_EQ(params->cArgs, 2u);
+        EXPECT_EQ(params->cNamedArgs, 0u);
+        EXPECT_EQ(params->rgvarg[0].vt, VT_BYREF | VT_I2);
+        EXPECT_EQ(params->rgvarg[1].vt, VT_I4);
+        values.push_back(params->rgvarg[1].lVal);
+        cancelSeen.push_back(*params->rgvarg[0].piVal);
+        if (m_cancelWith)
+            *params->rgvarg[0].piVal = m_cancelWith;
+        return failWith;
+    }
+    ULONG refs = 1;
+    HRESULT failWith = S_OK;
+    std::vector<LONG> values;
+    std::vector<std::int16_t> cancelSeen;
+
+private:
+    IID m_events;
+    std::int16_t m_cancelWith;
+};
+
+class VidrakeEvents : public SiteSimulatorTest {
+protected:
+    static void SetUpTestSuite() {
+        s_registry = std::make_unique<TemporaryRegistry>();
+        ASSERT_EQ(std::system((std::string(REGSVR_PATH) + " " + VIDRAKE_PATH + " >/dev/null").c_str()), 0);
+    }
+    static void TearDownTestSuite() { s_registry.reset(); }
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override { CoUninitialize(); }
+
+    template <class Interface> ComPtr<Interface> Create(const CLSID& clsid) {
+        ComPtr<Interface> object;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, Interface::iid, object.PutVoid()), S_OK);
+        Bstr proxy(Utf8ToWide(Simulator().ProxyAddress()));
+        object->SetProxy(proxy.Get());
+        return object;
+    }
+    static std::uint32_t Advise(IUnknown* object, const IID& events, IDispatch* sink) {
+        auto container = ComPtr<IUnknown>(object).As<IConnectionPointContainer>();
+        ComPtr<IConnectionPoint> point;
+        EXPECT_EQ(container->FindConnectionPoint(events, point.Put()), S_OK);
+        std::uint32_t cookie = 0;
+        EXPECT_EQ(point->Advise(sink, &cookie), S_OK);
+        return cookie;
+    }
+
+    static std::unique_ptr<TemporaryRegistry> s_registry;
+};
+std::unique_ptr<TemporaryRegistry> VidrakeEvents::s_registry;
+
+TEST_F(VidrakeEvents, ASinkThatCancelsEndsPreOpenWithCancelled) {
+    RecordingSink sink(DIID__IHttpVideoDownloadEvents, -1); // outlives the object it is connected to
+    auto video = Create<IHttpVideoDownload>(CLSID_CHttpVideoDownload);
+    Advise(video.Get(), DIID__IHttpVideoDownloadEvents, &sink);
+    EXPECT_EQ(video->PreOpen(VideoAddress), VD_E_CANCELLED);
+    // The cancelled information request falls back to the watch page, whose first event
+    // is cancelled as well.
+    EXPECT_EQ(sink.values, (std::vector<LONG>{0, 0}));
+}
+
+TEST_F(VidrakeEvents, EverySinkSeesEveryEventAndTheCancelOfTheOnesBefore) {
+    RecordingSink first(DIID__IHttpVideoDownloadEvents, 0), second(DIID__IHttpVideoDownloadEvents, 0);
+    RecordingSink canceller(DIID__IHttpVideoDownloadEvents, 1), observer(DIID__IHttpVideoDownloadEvents, 0);
+    auto video = Create<IHttpVideoDownload>(CLSID_CHttpVideoDownload);
+    first.failWith = E_FAIL; // a failing sink does not stop the others
+    Advise(video.Get(), DIID__IHttpVideoDownloadEvents, &first);
+    Advise(video.Get(), DIID__IHttpVideoDownloadEvents, &second);
+    ASSERT_EQ(video->PreOpen(VideoAddress), S_OK);
+    ASSERT_FALSE(first.values.empty());
+    EXPECT_EQ(first.values, second.values);
+
+    auto other = Create<IHttpVideoDownload>(CLSID_CHttpVideoDownload);
+    Advise(other.Get(), DIID__IHttpVideoDownloadEvents, &canceller);
+    Advise(other.Get(), DIID__IHttpVideoDownloadEvents, &observer);
+    EXPECT_EQ(other->PreOpen(VideoAddress), VD_E_CANCELLED) << "any non-zero value cancels";
+    ASSERT_FALSE(observer.cancelSeen.empty());
+    for (std::int16_t seen : observer.cancelSeen)
+        EXPECT_EQ(seen, 1) << "the second sink sees the first one's cancel";
+}
+
+TEST_F(VidrakeEvents, TheWrapperPassesProgressToItsHandlerAndItsCancelBack) {
+    TCYoutubePlayList list;
+    std::vector<LONG> seen;
+    list.OnProgress = [&](TCYoutubePlayList* sender, LONG value, std::int16_t* cancel) {
+        EXPECT_EQ(sender, &list);
+        seen.push_back(value);
+        if (value >= 50)
+            *cancel = -1;
+    };
+    Bstr proxy(Utf8ToWide(Simulator().ProxyAddress()));
+    list.SetProxy(proxy.Get());
+    EXPECT_EQ(list.Open(PlayListAddress), VD_E_CANCELLED);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.back(), 50);
+}
+
+TEST_F(VidrakeEvents, ObjectsReleaseTheirSinksWhenTheyGo) {
+    RecordingSink sink(DIID__IYoutubePlayListEvents, 0);
+    {
+        auto list = Create<IYoutubePlayList>(CLSID_CYoutubePlayList);
+        Advise(list.Get(), DIID__IYoutubePlayListEvents, &sink);
+        EXPECT_GT(sink.refs, 1u);
+    }
+    EXPECT_EQ(sink.refs, 1u);
+}
+
+struct CliResult {
+    int exitCode;
+    std::string output;
+};
+
+CliResult RunCli(const std::string& arguments) {
+    const std::string command = std::string(VIDRAKE_CLI_PATH) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(VidrakeEvents, TheCommandLineClientReportsWhatTheComponentSees) {
+    const std::string proxy = "--proxy " + Simulator().ProxyAddress() + " ";
+    const std::string saved = s_registry->Folder() / "stream.mp4";
+    auto video = RunCli(proxy + "--variant 2 --save " + saved + " " + VideoAddress);
+    EXPECT_EQ(video.exitCode, 0) << video.output;
+    EXPECT_NE(video.output.find("\"kindName\":\"ADDR_VIDEO\""), std::string::npos) << video.output;
+    EXPECT_NE(video.output.find("\"title\":\"Plain Song\""), std::string::npos) << video.output;
+    EXPECT_NE(video.output.find("\"save\":\"S_OK\""), std::string::npos) << video.output;
+    EXPECT_EQ(Simulator().Media("vidOk000001", "18").size,
+              static_cast<long long>(std::filesystem::file_size(saved)));
+
+    auto list = RunCli(proxy + PlayListAddress);
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("\"kindName\":\"ADDR_PLAYLIST\""), std::string::npos) << list.output;
+
+    struct Case {
+        std::string arguments;
+        int exitCode;
+    } cases[] = {{"", 1},
+                 {"--variant", 1},
+                 {proxy + "http://example.invalid/nothing", 5},
+                 {"--proxy 127.0.0.1:9 " + std::string(VideoAddress), 4},
+                 {proxy + "--variant 4 " + VideoAddress, 0},
+                 {proxy + "--variant 7 --save " + saved + " " + VideoAddress, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
+}
+
+} // namespace
