@@ -1,9 +1,9 @@
 // The entry points of the converter library: class object, unloading and registration.
 #include "components/common/classfactory.h"
-#include "components/common/classregistration.h"
 #include "components/converter/convertertypelibrary.h"
 #include "components/converter/videoconverter.h"
 #include "packages/wrappers/converterinterface.h"
+#include "platform/com/classregistration.h"
 #include "platform/com/componentexport.h"
 #include "platform/com/runtime.h"
 
@@ -11,9 +11,12 @@ namespace {
 
 CClassFactory<CVideoConverter> g_videoConverterFactory;
 
-const CClassRegistration kVideoConverterRegistration{CLSID_CVideoConverter, u"VideoConverter Class",
-                                                     u"Kalvex.VideoConverter.1", u"Kalvex.VideoConverter",
-                                                     LIBID_Kalvex};
+const ClassRegistration kVideoConverterRegistration{CLSID_CVideoConverter,
+                                                    u"VideoConverter Class",
+                                                    u"Kalvex.VideoConverter.1",
+                                                    u"Kalvex.VideoConverter",
+                                                    LIBID_Kalvex,
+                                                    u"Apartment"};
 
 } // namespace
 

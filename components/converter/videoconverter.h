@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "components/common/componentmodule.h"
-#include "components/common/dispatchimpl.h"
+#include "platform/com/dispatchimpl.h"
 #include "components/converter/audioconverter.h"
 #include "packages/wrappers/converterinterface.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "components/common/componentmodule.h"
-#include "components/common/dispatchimpl.h"
+#include "platform/com/dispatchimpl.h"
 #include "components/tageditor/tagdocument.h"
 #include "packages/wrappers/tageditorinterface.h"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "components/common/componentmodule.h"
-#include "components/common/dispatchimpl.h"
+#include "platform/com/dispatchimpl.h"
 #include "components/tageditor/tagdocument.h"
 #include "packages/wrappers/tageditorinterface.h"
 

@@ -1,9 +1,9 @@
 // The entry points of the tag editor library: class object, unloading and registration.
 #include "components/common/classfactory.h"
-#include "components/common/classregistration.h"
 #include "components/tageditor/id3comtag.h"
 #include "components/tageditor/tagtypelibrary.h"
 #include "packages/wrappers/tageditorinterface.h"
+#include "platform/com/classregistration.h"
 #include "platform/com/componentexport.h"
 #include "platform/com/runtime.h"
 
@@ -11,8 +11,8 @@ namespace {
 
 CClassFactory<CID3ComTag> g_tagFactory;
 
-const CClassRegistration kTagRegistration{CLSID_ID3ComTag, u"ID3ComTag Class", u"Tagrelle.ID3ComTag.1",
-                                          u"Tagrelle.ID3ComTag", LIBID_Tagrelle};
+const ClassRegistration kTagRegistration{CLSID_ID3ComTag,       u"ID3ComTag Class", u"Tagrelle.ID3ComTag.1",
+                                         u"Tagrelle.ID3ComTag", LIBID_Tagrelle,     u"Apartment"};
 
 } // namespace
 

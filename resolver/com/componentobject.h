@@ -9,6 +9,7 @@
 #include "packages/wrappers/vidrakeinterfaces.h"
 #include "platform/com/classinfo.h"
 #include "platform/com/connectionpoint.h"
+#include "platform/com/dispatchimpl.h"
 #include "platform/com/typedescription.h"
 #include "resolver/com/vidrakemodule.h"
 #include "resolver/transport/eventbase.h"
@@ -22,10 +23,13 @@ struct ComponentClassInfo {
 /// Core is the object's behaviour (a CEventBase), Interface its dual interface.
 template <class Core, class Interface, const ComponentClassInfo& Info>
 class CComponentObject : public Core,
-                         public Interface,
+                         public CDispatchImpl<CComponentObject<Core, Interface, Info>, Interface>,
                          public IConnectionPointContainer,
                          public IProvideClassInfo2 {
 public:
+    /// The dual interface's description, which serves IDispatch.
+    static const InterfaceDescription& Description() { return Info.interfaceDescription(); }
+
     /// With outer set the object lives aggregated: its interfaces delegate their
     /// IUnknown to outer, and only NonDelegatingUnknown() controls its lifetime.
     explicit CComponentObject(IUnknown* outer)
@@ -48,31 +52,6 @@ public:
     }
     ULONG AddRef() noexcept override { return m_outer->AddRef(); }
     ULONG Release() noexcept override { return m_outer->Release(); }
-
-    HRESULT GetTypeInfoCount(UINT* count) noexcept override {
-        if (!count)
-            return E_POINTER;
-        *count = 1;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) noexcept override {
-        if (!info)
-            return E_POINTER;
-        *info = nullptr;
-        if (index != 0)
-            return DISP_E_BADINDEX;
-        return CreateInterfaceTypeInfo(Info.interfaceDescription(), lcid, info);
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept override {
-        return DispatchGetIDsOfNames(Info.interfaceDescription(), names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argErr) noexcept override {
-        if (riid != IID_NULL)
-            return DISP_E_UNKNOWNINTERFACE;
-        return DispatchInvoke(Info.interfaceDescription(), static_cast<Interface*>(this), id, flags, params,
-                              result, argErr);
-    }
 
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) noexcept override {
         return CreateConnectionPointEnumerator({&m_events, &m_propertyNotify}, points);

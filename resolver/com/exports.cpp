@@ -1,4 +1,6 @@
 // The four entry points of the library.
+#include <new>
+
 #include "platform/com/componentexport.h"
 #include "platform/com/runtime.h"
 #include "resolver/com/classfactory.h"
@@ -25,7 +27,11 @@ COMPONENT_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 COMPONENT_EXPORT HRESULT DllRegisterServer() {
-    return RegisterVidrake(ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+    try {
+        return RegisterVidrake(ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 COMPONENT_EXPORT HRESULT DllUnregisterServer() {

@@ -23,14 +23,11 @@ WideString ProfileThumbnail(std::vector<std::uint8_t>& body) {
 }
 
 // The public video interface does not give the thumbnail address. The object comes from
-// this library, so it is a CHttpVideoDownload underneath, whose protected field is read
-// here the way a derived class may read it.
-struct VideoThumbnail : CHttpVideoDownload {
-    static WideString Of(IHttpVideoDownload* video) {
-        const auto* object = dynamic_cast<const CHttpVideoDownload*>(video);
-        return object ? object->*(&VideoThumbnail::m_strThumbnailUrl) : WideString();
-    }
-};
+// this library, so it is a CHttpVideoDownload underneath, which tells it.
+WideString ThumbnailOf(IHttpVideoDownload* video) {
+    const auto* object = dynamic_cast<const CHttpVideoDownload*>(video);
+    return object ? object->ThumbnailUrl() : WideString();
+}
 
 } // namespace
 
@@ -70,7 +67,7 @@ WideString CYoutubePlayList::FindCoverUrl(const WideString& address) {
                     break; // the site cannot be reached: the other entries would only wait as long
                 if (resolved != S_OK)
                     continue;
-                cover = VideoThumbnail::Of(video.Get());
+                cover = ThumbnailOf(video.Get());
                 break;
             }
         }

@@ -61,6 +61,10 @@ public:
     /// its first NUL; a null BSTR is empty.
     HRESULT SetProxy(BSTR proxyName) noexcept;
 
+    /// The thumbnail address of the last resolution (empty after a watch-page one). Not
+    /// part of the interface: the playlist object of this library reads it for its cover.
+    const WideString& ThumbnailUrl() const { return m_strThumbnailUrl; }
+
 protected:
     WideString m_strProxy;
     WideString m_strTitle;
