@@ -1,6 +1,8 @@
 // Cutting titles, counts and entries out of list pages by their markers.
 #include "resolver/playlist/channelpage.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "resolver/playlist/decimaltext.h"
@@ -75,7 +77,39 @@ std::int32_t AnnouncedVideoCount(WideStringView page) {
     return DecimalValue(GetTextBetween(page, u"<span name=\"channel-box-item-count\">", SpanEnd));
 }
 
+namespace {
+
+bool AllDigits(WideStringView text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// An hour-long run time ends in ">H:MM:SS". Read by the minutes-and-last-two-characters
+// rule it would give 1:02:03 as 63 seconds, so it gets hours, minutes and seconds. Only
+// the end of the run time is looked at, which keeps a scrape linear.
+std::optional<double> HoursMinutesSeconds(WideStringView runTime) {
+    constexpr std::size_t Longest = 12; // ">" + up to 5 hour digits + ":MM:SS"
+    const WideStringView tail = runTime.substr(runTime.size() > Longest ? runTime.size() - Longest : 0);
+    const std::size_t open = tail.rfind(u'>');
+    if (open == WideStringView::npos)
+        return std::nullopt;
+    const WideStringView clock = tail.substr(open + 1);
+    if (clock.size() < 7 || clock[clock.size() - 3] != u':' || clock[clock.size() - 6] != u':')
+        return std::nullopt;
+    const WideStringView hours = clock.substr(0, clock.size() - 6);
+    const WideStringView minutes = clock.substr(clock.size() - 5, 2);
+    const WideStringView seconds = clock.substr(clock.size() - 2);
+    if (!AllDigits(hours) || !AllDigits(minutes) || !AllDigits(seconds))
+        return std::nullopt;
+    return static_cast<double>(DecimalValue(hours)) * 3600.0 +
+           static_cast<double>(DecimalValue(minutes)) * 60.0 + static_cast<double>(DecimalValue(seconds));
+}
+
+} // namespace
+
 double RunTimeSeconds(WideStringView runTime) {
+    if (const auto hourLong = HoursMinutesSeconds(runTime))
+        return *hourLong;
     const WideString minutes = GetTextBetween(runTime, u">", u":");
     const WideStringView seconds = runTime.size() > 2 ? runTime.substr(runTime.size() - 2) : runTime;
     return static_cast<double>(DecimalValue(minutes)) * 60.0 + static_cast<double>(DecimalValue(seconds));
@@ -97,6 +131,9 @@ void ScrapeVideoItems(WideStringView page, WideStringView baseAddress, const Lin
         const Span runTime = Between(runTimeStart, runTimeEnd, rest, end);
         double seconds = 0.0;
         if (runTime.Found()) {
+            seconds = HoursMinutesSeconds(Text(page, runTime)).value_or(-1.0);
+        }
+        if (runTime.Found() && seconds < 0) {
             const Span minutes = Between(minutesStart, minutesEnd, runTime.begin, runTime.end);
             const std::size_t length = runTime.end - runTime.begin;
             const WideStringView lastTwo =

@@ -18,8 +18,8 @@ WideString ErrorBoxText(WideStringView page);
 std::int32_t AnnouncedVideoCount(WideStringView page);
 
 /// Seconds of a run-time text such as `abc">4:07`: the number between the first ">" and
-/// the ":" after it, times 60, plus the number its last two characters make. Hours are
-/// not understood (">1:02:03" gives 63), as the site's lists only show minutes.
+/// the ":" after it, times 60, plus the number its last two characters make; a text that
+/// ends in ">H:MM:SS" is an hour or more long and counts its hours too (">1:02:03" is 3723).
 double RunTimeSeconds(WideStringView runTime);
 
 /// Appends the videos of one list page: each title link with the run time before it.

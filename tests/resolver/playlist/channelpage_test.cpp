@@ -50,12 +50,12 @@ struct RunTimeCase {
 
 class RunTimeCases : public testing::TestWithParam<RunTimeCase> {};
 
-TEST_P(RunTimeCases, MinutesUpToTheFirstColonAndTheLastTwoCharacters) {
+TEST_P(RunTimeCases, MinutesAndSecondsOrHoursMinutesAndSeconds) {
     EXPECT_DOUBLE_EQ(RunTimeSeconds(GetParam().text), GetParam().seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTimeCases,
-                         testing::Values(RunTimeCase{u"abc\">4:07", 247}, RunTimeCase{u"abc\">1:02:03", 63},
+                         testing::Values(RunTimeCase{u"abc\">4:07", 247}, RunTimeCase{u"abc\">1:02:03", 3723},
                                          RunTimeCase{u"x\">0:59", 59}, RunTimeCase{u"x\">12:00", 720},
                                          RunTimeCase{u"", 0}, RunTimeCase{u"7", 7},
                                          RunTimeCase{u"x\">live", 0}));
@@ -70,7 +70,7 @@ TEST(ScrapeVideoItems, ReadsEveryItemWithItsRunTimeTitleAndAddress) {
     EXPECT_EQ(g.urls[0], u"http://www.youtube.com/watch?v=a1");
     EXPECT_EQ(g.titles[0], u"One & Two");
     EXPECT_DOUBLE_EQ(g.durations[0], 247);
-    EXPECT_DOUBLE_EQ(g.durations[1], 63);
+    EXPECT_DOUBLE_EQ(g.durations[1], 3723) << "an hour-long run time";
     EXPECT_EQ(g.titles[2], u"Third \"q\"");
     EXPECT_DOUBLE_EQ(g.durations[2], 5);
 }
@@ -137,8 +137,6 @@ TEST(RemoveDuplicateLinks, KeepsTheFirstOfEachAddressWithItsTitleAndDuration) {
 void PlainScrapeVideoItems(WideString page, Gathered& g) {
     while (true) {
         const WideString runTime = GetTextBetween(page, u"<span id=\"video-run-time-", u"</span>");
-        const WideString minutes = GetTextBetween(runTime, u">", u":");
-        const WideString seconds = runTime.size() > 2 ? runTime.substr(runTime.size() - 2) : runTime;
         const WideString link = GetTextBetween(page, u"<a id=\"video-short-title-", u"</a>");
         const WideString href = GetTextBetween(link, u"href=\"", u"\"");
         if (href.empty())
@@ -148,7 +146,7 @@ void PlainScrapeVideoItems(WideString page, Gathered& g) {
             return;
         g.urls.push_back(url);
         g.titles.push_back(DecodeEntities(GetTextBetween(link, u"title=\"", u"\"")));
-        g.durations.push_back(DecimalValue(minutes) * 60.0 + DecimalValue(seconds));
+        g.durations.push_back(RunTimeSeconds(runTime));
         const std::size_t at = page.find(u"<a id=\"video-short-title-");
         if (at == WideString::npos)
             return;

@@ -257,10 +257,10 @@ TEST_F(PlayListTest, AFeedThatIsAnHtmlErrorPageFallsBackToThePages) {
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(Requests("feed").size(), 1u);
     EXPECT_FALSE(Requests("page").empty());
-    // Run times ">4:07" and ">1:02:03" (hours are not understood on list pages).
+    // Run times ">4:07" and, an hour long, ">1:02:03".
     const auto& d = list.m_aLinkDurations;
     EXPECT_NE(std::find(d.begin(), d.end(), 247.0), d.end());
-    EXPECT_NE(std::find(d.begin(), d.end(), 63.0), d.end());
+    EXPECT_NE(std::find(d.begin(), d.end(), 3723.0), d.end());
     // Titles come entity-decoded.
     const auto& t = list.m_aLinkTitles;
     EXPECT_NE(std::find(t.begin(), t.end(), Utf8ToWide("Rock & Roll \"Live\" <2009> it's here")), t.end());

@@ -160,8 +160,13 @@ def scrape_items(page, base, items=None):
     marker = "<a id=\"video-short-title-"
     while True:
         run_time = text_between(page, "<span id=\"video-run-time-", "</span>")
-        minutes = text_between(run_time, ">", ":")
-        duration = leading_int(minutes) * 60 + leading_int(run_time[-2:])
+        clock = run_time[run_time.rfind(">") + 1:]
+        if re.fullmatch(r"\d+:\d\d:\d\d", clock):  # an hour long
+            hours, mins, secs = (int(part) for part in clock.split(":"))
+            duration = hours * 3600 + mins * 60 + secs
+        else:
+            minutes = text_between(run_time, ">", ":")
+            duration = leading_int(minutes) * 60 + leading_int(run_time[-2:])
         link = text_between(page, marker, "</a>")
         href = text_between(link, "href=\"", "\"")
         if not href:

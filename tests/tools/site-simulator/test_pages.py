@@ -87,9 +87,9 @@ class ListPageTest(SimulatorTestCase):
         self.assertEqual(expected, 5)
         self.assertEqual(pages, 1)
         self.assertEqual([i[0] for i in items][:2], [f"{SITE}/watch?v=vidOk000001", f"{SITE}/watch?v=vidJapan001"])
-        # ">4:07" is 247 seconds; ">1:02:03" reads as 63 by the reader's rule.
+        # ">4:07" is 247 seconds; ">1:02:03" is an hour, 3723 seconds.
         self.assertEqual(items[0][2], 247)
-        self.assertEqual(items[1][2], 63)
+        self.assertEqual(items[1][2], 3723)
         self.assertEqual(items[2][1], "Rock & Roll \"Live\" <2009> it's here")
         self.assertEqual(items[4][1], "AC\\DC: Back/Forth *Live*? \"Yes\" <No> | Pipe")
         text = self.fetch(f"{SITE}/view_play_list?p=PLSCRAPEONLY")
