@@ -34,9 +34,20 @@ void PlayFinished(ca_context*, uint32_t, int error, void* userdata) {
     wait->ended.notify_all();
 }
 
-struct ContextDeleter {
-    void operator()(ca_context* context) const { ca_context_destroy(context); }
-};
+// One sound context for the whole run, never destroyed: destroying a context unloads the
+// sound back-end while its playback thread may still be finishing, which crashes the
+// process. Created on first use; null when there is no sound system at all.
+ca_context* SharedContext() {
+    static ca_context* const context = [] {
+        ca_context* created = nullptr;
+        if (ca_context_create(&created) != CA_SUCCESS)
+            return static_cast<ca_context*>(nullptr);
+        ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Sonvale", nullptr);
+        return created;
+    }();
+    return context;
+}
+
 struct ProplistDeleter {
     void operator()(ca_proplist* list) const { ca_proplist_destroy(list); }
 };
@@ -65,13 +76,14 @@ void PlayResultSound(int kind) {
 }
 
 bool PlaySoundFileSync(const QString& file) {
-    PlayWait wait; // outlives the context, whose destruction may still call back
-    ca_context* raw = nullptr;
-    if (ca_context_create(&raw) != CA_SUCCESS) {
+    static std::mutex playing; // one sound at a time, as the synchronous call promises
+    static std::uint32_t lastId = 0;
+    std::lock_guard serial(playing);
+    ca_context* context = SharedContext();
+    if (!context) {
         return false;
     }
-    std::unique_ptr<ca_context, ContextDeleter> context(raw);
-    ca_context_change_props(context.get(), CA_PROP_APPLICATION_NAME, "Sonvale", nullptr);
+    const std::uint32_t id = ++lastId;
 
     ca_proplist* rawList = nullptr;
     if (ca_proplist_create(&rawList) != CA_SUCCESS) {
@@ -86,14 +98,20 @@ bool PlaySoundFileSync(const QString& file) {
     ca_proplist_sets(properties.get(), CA_PROP_EVENT_DESCRIPTION, "Conversion result");
     ca_proplist_sets(properties.get(), CA_PROP_CANBERRA_CACHE_CONTROL, "never");
 
-    if (ca_context_play_full(context.get(), 1, properties.get(), PlayFinished, &wait) != CA_SUCCESS) {
+    // The back-end may call back after a cancel, so a wait that times out is left to it.
+    auto* wait = new PlayWait;
+    if (ca_context_play_full(context, id, properties.get(), PlayFinished, wait) != CA_SUCCESS) {
+        delete wait;
         return false;
     }
-    std::unique_lock guard(wait.lock);
-    if (!wait.ended.wait_for(guard, LongestWait, [&] { return wait.done; })) {
+    std::unique_lock guard(wait->lock);
+    if (!wait->ended.wait_for(guard, LongestWait, [&] { return wait->done; })) {
         guard.unlock();
-        ca_context_cancel(context.get(), 1);
+        ca_context_cancel(context, id);
         return false;
     }
-    return wait.error == CA_SUCCESS;
+    const bool played = wait->error == CA_SUCCESS;
+    guard.unlock();
+    delete wait;
+    return played;
 }
