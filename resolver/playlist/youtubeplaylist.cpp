@@ -1,41 +1,16 @@
 // CYoutubePlayList: the interface methods, list reset, covers and the getters.
 #include "resolver/playlist/youtubeplaylist.h"
 
-#include <cstring>
-#include <new>
-
 #include "packages/wrappers/vidrakeinterfaces.h"
 #include "platform/com/runtime.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/text/percentdecoding.h"
-#include "resolver/transport/eventfilesizetopercent.h"
-#include "resolver/transport/httpfile.h"
+#include "resolver/video/coverdownload.h"
+#include "resolver/video/methodboundary.h"
 #include "resolver/video/resultcodes.h"
 
 namespace {
-
-WideString FromAnsi(const char* text) {
-    return text ? NarrowToWide(text, CP_THREAD_ACP) : WideString();
-}
-
-HRESULT ReturnString(const WideString& text, BSTR* pVal) {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = SysAllocString(WideStringView(text));
-    return *pVal ? S_OK : E_OUTOFMEMORY;
-}
-
-// Runs an interface method's body: nothing may be thrown across the interface.
-template <class Body> HRESULT Guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 bool ValidIndex(LONG index, std::size_t count) {
     return index >= 0 && static_cast<std::size_t>(index) < count;
@@ -143,17 +118,7 @@ HRESULT CYoutubePlayList::SaveCover(const char* fileName) noexcept {
 }
 
 HRESULT CYoutubePlayList::DoSaveCover(const char* fileName) {
-    if (m_strCoverUrl.empty())
-        return VD_E_SITEERROR;
-    CEventFileSizeToPercent mapper(0, 100, 0, this);
-    CHttpFile file(m_strProxy, &mapper);
-    const TransferResult opened = file.Open(m_strCoverUrl, WideString());
-    if (opened != TR_OK)
-        return TransferResultToHResult(opened);
-    mapper.m_nTotal = file.GetLength();
-    const TransferResult saved = file.DownloadToFile(FromAnsi(fileName));
-    file.Close();
-    return TransferResultToHResult(saved);
+    return SaveCoverPicture(m_strCoverUrl, m_strProxy, this, FromAnsi(fileName));
 }
 
 HRESULT CYoutubePlayList::GetCover(VARIANT* pVal) noexcept {
@@ -165,32 +130,7 @@ HRESULT CYoutubePlayList::GetCover(VARIANT* pVal) noexcept {
 }
 
 HRESULT CYoutubePlayList::DoGetCover(VARIANT* pVal) {
-    if (m_strCoverUrl.empty())
-        return S_OK;
-    CEventFileSizeToPercent mapper(0, 100, 0, this);
-    CHttpFile file(m_strProxy, &mapper);
-    if (file.Open(m_strCoverUrl, WideString()) != TR_OK)
-        return S_OK;
-    mapper.m_nTotal = file.GetLength();
-    std::vector<std::uint8_t> picture;
-    const TransferResult read = file.ReadToMemory(picture);
-    file.Close();
-    if (read != TR_OK)
-        return S_OK;
-    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(picture.size()));
-    if (!bytes)
-        return E_OUTOFMEMORY;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(bytes, &data))) {
-        SafeArrayDestroy(bytes);
-        return E_OUTOFMEMORY;
-    }
-    if (!picture.empty())
-        std::memcpy(data, picture.data(), picture.size());
-    SafeArrayUnaccessData(bytes);
-    pVal->vt = VT_ARRAY | VT_UI1;
-    pVal->parray = bytes;
-    return S_OK;
+    return ReadCoverPicture(m_strCoverUrl, m_strProxy, this, pVal);
 }
 
 HRESULT CYoutubePlayList::CreateVideoObject(IHttpVideoDownload** ppVideo) {

@@ -1,10 +1,7 @@
 // The video object: page resolution, variant probes, stream and cover downloads.
 #include "resolver/video/httpvideodownload.h"
 
-#include <cstring>
 #include <limits>
-#include <new>
-#include <vector>
 
 #include "platform/sitehosts.h"
 #include "resolver/text/addresskind.h"
@@ -13,33 +10,13 @@
 #include "resolver/text/urlparam.h"
 #include "resolver/transport/eventfilesizetopercent.h"
 #include "resolver/transport/httpfile.h"
+#include "resolver/video/coverdownload.h"
+#include "resolver/video/methodboundary.h"
 #include "resolver/video/resultcodes.h"
 
 namespace {
 
 constexpr WideStringView SiteKeyword = u"youtube";
-
-WideString FromAnsi(const char* text) {
-    return text ? NarrowToWide(text, CP_THREAD_ACP) : WideString();
-}
-
-HRESULT ReturnString(const WideString& text, BSTR* pVal) {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = SysAllocString(WideStringView(text));
-    return *pVal ? S_OK : E_OUTOFMEMORY;
-}
-
-// Runs an interface method's body: nothing may be thrown across the interface.
-template <class Body> HRESULT Guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 // Whole seconds as the C library's unsigned conversion reads them (leading white space,
 // then digits), kept within the 32-bit range; anything else is 0.
@@ -225,16 +202,7 @@ HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
 }
 
 HRESULT CHttpVideoDownload::DoSaveCover(const char* fileName) {
-    if (m_strThumbnailUrl.empty())
-        return VD_E_SITEERROR;
-    CEventFileSizeToPercent percent(0, 100, 0, this);
-    CHttpFile http(m_strProxy, &percent);
-    if (http.Open(m_strThumbnailUrl, WideString()) != TR_OK)
-        return VD_E_CONNECT;
-    percent.m_nTotal = http.GetLength();
-    const TransferResult result = http.DownloadToFile(FromAnsi(fileName));
-    http.Close();
-    return TransferResultToHResult(result);
+    return SaveCoverPicture(m_strThumbnailUrl, m_strProxy, this, FromAnsi(fileName));
 }
 
 HRESULT CHttpVideoDownload::GetCover(VARIANT* pVal) noexcept {
@@ -246,33 +214,7 @@ HRESULT CHttpVideoDownload::GetCover(VARIANT* pVal) noexcept {
 }
 
 HRESULT CHttpVideoDownload::DoGetCover(VARIANT* pVal) {
-    if (m_strThumbnailUrl.empty())
-        return S_OK;
-    CEventFileSizeToPercent percent(0, 100, 0, this);
-    CHttpFile http(m_strProxy, &percent);
-    if (http.Open(m_strThumbnailUrl, WideString()) != TR_OK)
-        return S_OK;
-    percent.m_nTotal = http.GetLength();
-    std::vector<std::uint8_t> picture;
-    const TransferResult result = http.ReadToMemory(picture);
-    http.Close();
-    if (result != TR_OK)
-        return S_OK;
-
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(picture.size()));
-    if (!array)
-        return E_OUTOFMEMORY;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-        SafeArrayDestroy(array);
-        return E_OUTOFMEMORY;
-    }
-    if (!picture.empty())
-        std::memcpy(data, picture.data(), picture.size());
-    SafeArrayUnaccessData(array);
-    pVal->vt = VT_ARRAY | VT_UI1;
-    pVal->parray = array;
-    return S_OK;
+    return ReadCoverPicture(m_strThumbnailUrl, m_strProxy, this, pVal);
 }
 
 HRESULT CHttpVideoDownload::GetErrorBox(BSTR* pVal) noexcept {
