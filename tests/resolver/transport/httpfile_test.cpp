@@ -14,6 +14,7 @@
 #include "resolver/transport/useragent.h"
 #include "resolver/transport/winhttpfile.h"
 #include "resolver/transport/wininetfile.h"
+#include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulatortest.h"
 
 using testsupport::SimulatorRequest;
@@ -30,34 +31,6 @@ std::string ReadAll(CHttpFileBase& file) {
         body.append(block, static_cast<std::size_t>(n));
     return body;
 }
-
-std::string FileContents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Sets or removes one environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class HttpFileTest : public testsupport::SiteSimulatorTest {
 protected:

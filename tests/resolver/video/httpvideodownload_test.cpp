@@ -15,6 +15,7 @@
 #include "resolver/transport/transfersettings.h"
 #include "resolver/transport/winhttpfile.h"
 #include "resolver/video/resultcodes.h"
+#include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulatortest.h"
 
 namespace fs = std::filesystem;
@@ -74,33 +75,6 @@ public:
 
     std::vector<std::int32_t> events;
     int cancelFrom = -1; // cancel from this (0-based) event on
-};
-
-std::string FileContents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 class VideoTest : public testsupport::SiteSimulatorTest {
