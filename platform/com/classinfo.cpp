@@ -1,34 +1,15 @@
 // Type information objects over interface and class descriptions.
-#include <atomic>
 #include <new>
 
+#include "platform/com/refcountedobject.h"
 #include "platform/com/typedescription.h"
 
 namespace {
 
-class DescribedTypeInfo final : public ITypeInfo {
+class DescribedTypeInfo final : public CRefCountedObject<ITypeInfo> {
 public:
     DescribedTypeInfo(const InterfaceDescription* iface, const CoClassDescription* coclass, LCID lcid)
         : m_interface(iface), m_coclass(coclass), m_lcid(lcid) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == ITypeInfo::iid) {
-            *ppv = static_cast<ITypeInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++m_refs; }
-    ULONG Release() noexcept override {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT GetTypeAttr(TYPEATTR** attr) noexcept override {
         if (!attr)
@@ -114,7 +95,6 @@ private:
     const InterfaceDescription* m_interface;
     const CoClassDescription* m_coclass;
     LCID m_lcid;
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace

@@ -1,42 +1,26 @@
 // The reusable connection point and the enumerators behind connection point containers.
 #include "platform/com/connectionpoint.h"
 
-#include <atomic>
 #include <new>
+
+#include "platform/com/refcountedobject.h"
 
 namespace {
 
 // A snapshot enumerator: items are AddRef'ed copies taken when it was made.
-template <class Interface, class Item, class Traits> class SnapshotEnumerator final : public Interface {
+template <class Interface, class Item, class Traits>
+class SnapshotEnumerator final : public CRefCountedObject<Interface> {
 public:
     explicit SnapshotEnumerator(std::vector<Item> items, std::size_t position = 0)
         : m_items(std::move(items)), m_position(position) {
         for (auto& item : m_items)
             Traits::AddRef(item);
     }
-    ~SnapshotEnumerator() {
+    ~SnapshotEnumerator() override {
         for (auto& item : m_items)
             Traits::Release(item);
     }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == Interface::iid) {
-            *ppv = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++m_refs; }
-    ULONG Release() noexcept override {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT Next(ULONG count, Item* items, ULONG* fetched) noexcept override {
         if (!items)
             return E_POINTER;
@@ -69,7 +53,6 @@ public:
 private:
     std::vector<Item> m_items;
     std::size_t m_position;
-    std::atomic<ULONG> m_refs{1};
 };
 
 struct ConnectDataTraits {
