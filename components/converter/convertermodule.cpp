@@ -1,15 +1,11 @@
 // The entry points of the converter library: class object, unloading and registration.
-#include "components/common/classfactory.h"
+#include "components/common/singleclassserver.h"
 #include "components/converter/convertertypelibrary.h"
 #include "components/converter/videoconverter.h"
 #include "packages/wrappers/converterinterface.h"
-#include "platform/com/classregistration.h"
 #include "platform/com/componentexport.h"
-#include "platform/com/runtime.h"
 
 namespace {
-
-CClassFactory<CVideoConverter> g_videoConverterFactory;
 
 const ClassRegistration kVideoConverterRegistration{CLSID_CVideoConverter,
                                                     u"VideoConverter Class",
@@ -18,15 +14,12 @@ const ClassRegistration kVideoConverterRegistration{CLSID_CVideoConverter,
                                                     LIBID_Kalvex,
                                                     u"Apartment"};
 
+CSingleClassServer<CVideoConverter> g_server(kVideoConverterRegistration, &KalvexTypeLibrary);
+
 } // namespace
 
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (clsid == CLSID_CVideoConverter)
-        return g_videoConverterFactory.QueryInterface(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return g_server.GetClassObject(clsid, riid, ppv);
 }
 
 HRESULT DllCanUnloadNow() {
@@ -34,23 +27,9 @@ HRESULT DllCanUnloadNow() {
 }
 
 HRESULT DllRegisterServer() {
-    try {
-        const std::string module = ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer));
-        HRESULT hr = RegisterClassEntries(kVideoConverterRegistration, module);
-        if (SUCCEEDED(hr))
-            hr = RegisterTypeLib(KalvexTypeLibrary(), module);
-        return hr;
-    } catch (...) {
-        return E_FAIL; // nothing leaves the library as an exception
-    }
+    return g_server.Register(reinterpret_cast<const void*>(&DllRegisterServer));
 }
 
 HRESULT DllUnregisterServer() {
-    try {
-        const HRESULT classes = UnregisterClassEntries(kVideoConverterRegistration);
-        const HRESULT library = UnRegisterTypeLib(KalvexTypeLibrary());
-        return FAILED(classes) ? classes : library;
-    } catch (...) {
-        return E_FAIL;
-    }
+    return g_server.Unregister();
 }
