@@ -119,12 +119,12 @@ class Scenario:
         self.faults = [dict(rule) for rule in data.get("faults", [])]
         self.addresses = data.get("addresses", {})
 
-        for vid, spec in data.get("videos", {}).items():
-            self._add_video(vid, spec)
-        for pid, spec in data.get("playlists", {}).items():
-            self._add_playlist(pid, spec)
-        for name, spec in data.get("users", {}).items():
-            self._add_user(name, spec)
+        for vid, fields in data.get("videos", {}).items():
+            self._add_video(vid, fields)
+        for pid, fields in data.get("playlists", {}).items():
+            self._add_playlist(pid, fields)
+        for name, fields in data.get("users", {}).items():
+            self._add_user(name, fields)
         for video in list(self.videos.values()):
             if video.responses:
                 where = f"video {video.id}"
@@ -139,39 +139,39 @@ class Scenario:
 
     # -- items -------------------------------------------------------------------------------
 
-    def _add_video(self, vid, spec, generated=False):
+    def _add_video(self, vid, fields, generated=False):
         where = f"video {vid}"
-        _require(isinstance(spec, dict), where, "must be a JSON object")
+        _require(isinstance(fields, dict), where, "must be a JSON object")
         _require(vid and all(c.isalnum() or c in "-_" for c in vid), where,
                  "an id holds only letters, digits, '-' and '_'")
-        video = Video(id=vid, title=spec.get("title", vid), token=spec.get("token", default_token(vid)),
-                      tone=spec.get("tone", default_tone(vid)))
-        video.length = _int(spec.get("length", 0), where, "length")
-        video.info = _choice(spec.get("info", "ok"), ("ok", "fail", "empty"), where, "info")
-        video.reason = spec.get("reason", "This video is not available.")
-        video.watch = _choice(spec.get("watch", "ok"), ("ok", "error", "empty"), where, "watch")
-        video.error_box = spec.get("error_box", "This video has been removed by the user.")
-        formats = spec.get("formats", list(FORMATS))
+        video = Video(id=vid, title=fields.get("title", vid), token=fields.get("token", default_token(vid)),
+                      tone=fields.get("tone", default_tone(vid)))
+        video.length = _int(fields.get("length", 0), where, "length")
+        video.info = _choice(fields.get("info", "ok"), ("ok", "fail", "empty"), where, "info")
+        video.reason = fields.get("reason", "This video is not available.")
+        video.watch = _choice(fields.get("watch", "ok"), ("ok", "error", "empty"), where, "watch")
+        video.error_box = fields.get("error_box", "This video has been removed by the user.")
+        formats = fields.get("formats", list(FORMATS))
         for fmt in formats:
             _choice(fmt, FORMATS, where, "formats")
         video.formats = tuple(formats)
-        video.seconds = float(spec.get("seconds", 5))
-        video.long = bool(spec.get("long", False))
-        video.thumbnail = bool(spec.get("thumbnail", True))
-        video.thumb_size = spec.get("thumb_size", "120x90")
-        video.thumb_noise = _int(spec.get("thumb_noise", 0), where, "thumb_noise")
-        video.run_time = spec.get("run_time", "")
-        video.author = spec.get("author", "")
-        video.responses = list(spec.get("responses", []))
-        video.responses_feed = _choice(spec.get("responses_feed", "ok"), ("ok", "error", "empty"), where,
+        video.seconds = float(fields.get("seconds", 5))
+        video.long = bool(fields.get("long", False))
+        video.thumbnail = bool(fields.get("thumbnail", True))
+        video.thumb_size = fields.get("thumb_size", "120x90")
+        video.thumb_noise = _int(fields.get("thumb_noise", 0), where, "thumb_noise")
+        video.run_time = fields.get("run_time", "")
+        video.author = fields.get("author", "")
+        video.responses = list(fields.get("responses", []))
+        video.responses_feed = _choice(fields.get("responses_feed", "ok"), ("ok", "error", "empty"), where,
                                        "responses_feed")
-        video.responses_page = _choice(spec.get("responses_page", "ok"),
+        video.responses_page = _choice(fields.get("responses_page", "ok"),
                                        ("ok", "error", "empty", "empty_then_error"), where, "responses_page")
         self.videos[vid] = video
-        self._item_faults(vid, spec, where)
+        self._item_faults(vid, fields, where)
 
-    def _item_faults(self, item, spec, where):
-        for rule in spec.get("faults", []):
+    def _item_faults(self, item, fields, where):
+        for rule in fields.get("faults", []):
             _require(isinstance(rule, dict), where, "each fault must be a JSON object")
             rule = dict(rule)
             rule.setdefault("item", item)
@@ -188,52 +188,52 @@ class Scenario:
         for n in range(1, count + 1):
             vid = f"{prefix}{n:0{width}d}"
             if vid not in self.videos:
-                spec = {"title": pattern.format(n=n), "length": 30 + (n * 37) % 600}
-                spec.update(gen.get("video", {}))
-                self._add_video(vid, spec, generated=True)
+                fields = {"title": pattern.format(n=n), "length": 30 + (n * 37) % 600}
+                fields.update(gen.get("video", {}))
+                self._add_video(vid, fields, generated=True)
             ids.append(vid)
         return ids
 
-    def _read_list(self, kind, key, spec, where, default_title):
-        _require(isinstance(spec, dict), where, "must be a JSON object")
-        items = list(spec.get("items", []))
-        if "generate" in spec:
-            items += self._generate(spec["generate"], where)
-        lst = VideoList(kind=kind, key=key, title=spec.get("title", default_title), items=items)
-        lst.feed = _choice(spec.get("feed", "ok"), ("ok", "error", "empty"), where, "feed")
-        lst.feed_options = dict(spec.get("feed_options", {}))
-        lst.page = _choice(spec.get("page", "ok"), ("ok", "error", "empty", "empty_then_error"), where, "page")
-        lst.error_box = spec.get("error_box", "This list is not available.")
-        lst.page_size = _int(spec.get("page_size", 20), where, "page_size", 1)
-        count = spec.get("item_count", True)
+    def _read_list(self, kind, key, fields, where, default_title):
+        _require(isinstance(fields, dict), where, "must be a JSON object")
+        items = list(fields.get("items", []))
+        if "generate" in fields:
+            items += self._generate(fields["generate"], where)
+        lst = VideoList(kind=kind, key=key, title=fields.get("title", default_title), items=items)
+        lst.feed = _choice(fields.get("feed", "ok"), ("ok", "error", "empty"), where, "feed")
+        lst.feed_options = dict(fields.get("feed_options", {}))
+        lst.page = _choice(fields.get("page", "ok"), ("ok", "error", "empty", "empty_then_error"), where, "page")
+        lst.error_box = fields.get("error_box", "This list is not available.")
+        lst.page_size = _int(fields.get("page_size", 20), where, "page_size", 1)
+        count = fields.get("item_count", True)
         if count is True:
             lst.item_count = len(items)
         elif count is False or count is None:
             lst.item_count = None
         else:
             lst.item_count = _int(count, where, "item_count")
-        lst.wrap = bool(spec.get("wrap", False))
-        lst.h1 = bool(spec.get("h1", kind in ("playlist", "responses")))
-        lst.author = spec.get("author", "")
-        self._item_faults(key, spec, where)
+        lst.wrap = bool(fields.get("wrap", False))
+        lst.h1 = bool(fields.get("h1", kind in ("playlist", "responses")))
+        lst.author = fields.get("author", "")
+        self._item_faults(key, fields, where)
         return lst
 
-    def _add_playlist(self, pid, spec):
+    def _add_playlist(self, pid, fields):
         where = f"playlist {pid}"
-        self.playlists[pid] = self._read_list("playlist", pid, spec, where, pid)
+        self.playlists[pid] = self._read_list("playlist", pid, fields, where, pid)
 
-    def _add_user(self, name, spec):
+    def _add_user(self, name, fields):
         where = f"user {name}"
-        _require(isinstance(spec, dict), where, "must be a JSON object")
-        display = spec.get("display", name)
+        _require(isinstance(fields, dict), where, "must be a JSON object")
+        display = fields.get("display", name)
         user = User(name=name, display=display)
-        user.thumbnail = bool(spec.get("thumbnail", True))
-        user.profile = _choice(spec.get("profile", "ok"), ("ok", "error"), where, "profile")
-        defaults = {key: spec[key] for key in ("feed", "page", "page_size", "error_box") if key in spec}
+        user.thumbnail = bool(fields.get("thumbnail", True))
+        user.profile = _choice(fields.get("profile", "ok"), ("ok", "error"), where, "profile")
+        defaults = {key: fields[key] for key in ("feed", "page", "page_size", "error_box") if key in fields}
         for kind, title in (("uploads", f"Videos of {display}"), ("favorites", f"Favorites of {display}"),
                             ("playlists", f"Playlists of {display}")):
             part = dict(defaults)
-            part.update(spec.get(kind, {}) if isinstance(spec.get(kind, {}), dict) else {"items": spec[kind]})
+            part.update(fields.get(kind, {}) if isinstance(fields.get(kind, {}), dict) else {"items": fields[kind]})
             if kind == "playlists":
                 part.setdefault("item_count", False)
             lst = self._read_list(kind, name, part, f"{where} {kind}", title)
@@ -248,12 +248,12 @@ class Scenario:
             for item in lst.items:
                 _require(item in table, where, f"entry {item!r} is not defined in the scenario")
 
-    def _read_manifest(self, spec):
-        _require(isinstance(spec, dict), "manifest", "must be a JSON object")
+    def _read_manifest(self, fields):
+        _require(isinstance(fields, dict), "manifest", "must be a JSON object")
         manifest = {
-            "versions": list(spec.get("versions", [])),
-            "key_records": list(spec.get("key_records", [])),
-            "raw": spec.get("raw"),
+            "versions": list(fields.get("versions", [])),
+            "key_records": list(fields.get("key_records", [])),
+            "raw": fields.get("raw"),
         }
         for record in manifest["key_records"]:
             _require(isinstance(record, dict), "manifest", "each key record must be a JSON object")
