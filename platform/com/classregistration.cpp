@@ -4,30 +4,9 @@
 #include <functional>
 #include <new>
 
+#include "platform/com/classesroot.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
-
-namespace {
-
-HRESULT StatusToHResult(LSTATUS status) {
-    return status == ERROR_SUCCESS ? S_OK
-                                   : MakeHResult(0x80070000u | static_cast<std::uint32_t>(status & 0xFFFF));
-}
-
-/// Creates path below HKEY_CLASSES_ROOT, optionally with a string value (the default value
-/// when name is null).
-HRESULT WriteKey(const std::u16string& path, const std::u16string* value = nullptr,
-                 const char16_t* name = nullptr) {
-    HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), KEY_ALL_ACCESS, &key);
-    if (status == ERROR_SUCCESS && value)
-        status = RegSetStringValue(key, name, *value);
-    if (key)
-        RegCloseKey(key);
-    return StatusToHResult(status);
-}
-
-} // namespace
 
 HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& modulePath) noexcept {
     try {
@@ -43,19 +22,21 @@ HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& 
 
         RegDeleteTreeW(HKEY_CLASSES_ROOT, classKey.c_str());
         const std::function<HRESULT()> steps[] = {
-            [&] { return WriteKey(progId, &friendly); },
-            [&] { return WriteKey(progId + u"\\CLSID", &clsid); },
-            [&] { return WriteKey(independent, &friendly); },
-            [&] { return WriteKey(independent + u"\\CLSID", &clsid); },
-            [&] { return WriteKey(independent + u"\\CurVer", &progId); },
-            [&] { return WriteKey(classKey, &friendly); },
-            [&] { return entry.appId ? WriteKey(classKey, &appId, u"AppID") : S_OK; },
-            [&] { return WriteKey(classKey + u"\\ProgID", &progId); },
-            [&] { return WriteKey(classKey + u"\\VersionIndependentProgID", &independent); },
-            [&] { return WriteKey(classKey + u"\\Programmable"); },
-            [&] { return WriteKey(classKey + u"\\InprocServer32", &module); },
-            [&] { return WriteKey(classKey + u"\\InprocServer32", &threading, u"ThreadingModel"); },
-            [&] { return WriteKey(classKey + u"\\TypeLib", &libId); },
+            [&] { return WriteClassesRootKey(progId, &friendly); },
+            [&] { return WriteClassesRootKey(progId + u"\\CLSID", &clsid); },
+            [&] { return WriteClassesRootKey(independent, &friendly); },
+            [&] { return WriteClassesRootKey(independent + u"\\CLSID", &clsid); },
+            [&] { return WriteClassesRootKey(independent + u"\\CurVer", &progId); },
+            [&] { return WriteClassesRootKey(classKey, &friendly); },
+            [&] { return entry.appId ? WriteClassesRootKey(classKey, &appId, u"AppID") : S_OK; },
+            [&] { return WriteClassesRootKey(classKey + u"\\ProgID", &progId); },
+            [&] { return WriteClassesRootKey(classKey + u"\\VersionIndependentProgID", &independent); },
+            [&] { return WriteClassesRootKey(classKey + u"\\Programmable"); },
+            [&] { return WriteClassesRootKey(classKey + u"\\InprocServer32", &module); },
+            [&] {
+                return WriteClassesRootKey(classKey + u"\\InprocServer32", &threading, u"ThreadingModel");
+            },
+            [&] { return WriteClassesRootKey(classKey + u"\\TypeLib", &libId); },
         };
         for (const auto& step : steps)
             if (HRESULT hr = step(); FAILED(hr))
@@ -74,7 +55,7 @@ HRESULT UnregisterClassEntries(const ClassRegistration& entry) noexcept {
               std::u16string(entry.versionIndependentProgId)}) {
             const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
             if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(hr))
-                hr = StatusToHResult(status);
+                hr = HResultFromWin32(status);
         }
         return hr;
     } catch (const std::bad_alloc&) {

@@ -52,6 +52,11 @@ inline constexpr HRESULT DISP_E_BADINDEX = MakeHResult(0x8002000B);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000E);
 inline constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = MakeHResult(0x8002000F);
 
+/// A Win32 error code (such as a registry status) as an HRESULT; 0 stays S_OK.
+constexpr HRESULT HResultFromWin32(long code) {
+    return code == 0 ? S_OK : MakeHResult(0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFF));
+}
+
 constexpr bool SUCCEEDED(HRESULT hr) {
     return hr >= 0;
 }

@@ -1,27 +1,11 @@
 // Registration of type libraries under HKEY_CLASSES_ROOT\TypeLib and \Interface.
 #include <cstdio>
 
+#include "platform/com/classesroot.h"
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
 
 namespace {
-
-HRESULT FromStatus(LSTATUS status) {
-    return status == ERROR_SUCCESS ? S_OK : REGDB_E_WRITEREGDB;
-}
-
-// Creates path below HKEY_CLASSES_ROOT and sets its default value (when given).
-HRESULT WriteKey(const std::u16string& path, const std::u16string* value,
-                 const char16_t* valueName = nullptr) {
-    HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), KEY_ALL_ACCESS, &key);
-    if (status != ERROR_SUCCESS)
-        return FromStatus(status);
-    if (value)
-        status = RegSetStringValue(key, valueName, *value);
-    RegCloseKey(key);
-    return FromStatus(status);
-}
 
 std::u16string VersionText(const TypeLibraryDescription& library) {
     char buffer[32];
@@ -51,18 +35,20 @@ HRESULT RegisterTypeLib(const TypeLibraryDescription& library, const std::string
     const std::u16string flags = u"0";
     char lcid[16];
     std::snprintf(lcid, sizeof lcid, "%x", library.lcid);
-    for (HRESULT hr : {WriteKey(base, &library.name), WriteKey(base + u"\\FLAGS", &flags),
-                       WriteKey(base + u"\\HELPDIR", &helpDir),
-                       WriteKey(base + u"\\" + Utf8ToWide(lcid) + u"\\linux", &module)})
+    for (HRESULT hr :
+         {WriteClassesRootKey(base, &library.name), WriteClassesRootKey(base + u"\\FLAGS", &flags),
+          WriteClassesRootKey(base + u"\\HELPDIR", &helpDir),
+          WriteClassesRootKey(base + u"\\" + Utf8ToWide(lcid) + u"\\linux", &module)})
         if (FAILED(hr))
             return hr;
     const std::u16string dispatchProxy = u"{00020420-0000-0000-C000-000000000046}";
     const std::u16string version = VersionText(library);
     for (const InterfaceDescription* iface : library.interfaces) {
         const std::u16string path = u"Interface\\" + GuidToWideString(iface->iid);
-        for (HRESULT hr :
-             {WriteKey(path, &iface->name), WriteKey(path + u"\\ProxyStubClsid32", &dispatchProxy),
-              WriteKey(path + u"\\TypeLib", &libid), WriteKey(path + u"\\TypeLib", &version, u"Version")})
+        for (HRESULT hr : {WriteClassesRootKey(path, &iface->name),
+                           WriteClassesRootKey(path + u"\\ProxyStubClsid32", &dispatchProxy),
+                           WriteClassesRootKey(path + u"\\TypeLib", &libid),
+                           WriteClassesRootKey(path + u"\\TypeLib", &version, u"Version")})
             if (FAILED(hr))
                 return hr;
     }

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "platform/com/classesroot.h"
 #include "platform/com/classregistration.h"
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
@@ -25,20 +26,11 @@ const std::u16string& AppIdKey() {
 constexpr char16_t AppIdNameKey[] = u"AppID\\Vidrake.DLL";
 
 HRESULT WriteAppIdEntries() {
-    HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, AppIdKey().c_str(), KEY_ALL_ACCESS, &key);
-    if (status == ERROR_SUCCESS)
-        status = RegSetStringValue(key, nullptr, u"Vidrake");
-    if (key)
-        RegCloseKey(key);
-    key = nullptr;
-    if (status == ERROR_SUCCESS)
-        status = RegCreateKeyExW(HKEY_CLASSES_ROOT, AppIdNameKey, KEY_ALL_ACCESS, &key);
-    if (status == ERROR_SUCCESS)
-        status = RegSetStringValue(key, u"AppID", GuidToWideString(LIBID_Vidrake));
-    if (key)
-        RegCloseKey(key);
-    return status == ERROR_SUCCESS ? S_OK : REGDB_E_WRITEREGDB;
+    const std::u16string name = u"Vidrake";
+    const std::u16string appId = GuidToWideString(LIBID_Vidrake);
+    if (HRESULT hr = WriteClassesRootKey(AppIdKey(), &name); FAILED(hr))
+        return hr;
+    return WriteClassesRootKey(AppIdNameKey, &appId, u"AppID");
 }
 
 } // namespace

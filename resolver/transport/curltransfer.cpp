@@ -321,6 +321,15 @@ std::int32_t ContentLengthValue(const std::optional<std::string>& header) {
     return value > std::numeric_limits<std::int32_t>::max() ? 0 : static_cast<std::int32_t>(value);
 }
 
+std::int32_t ResponseLength(const CCurlTransfer* transfer) {
+    return transfer ? ContentLengthValue(transfer->Header("Content-Length")) : 0;
+}
+
+std::u16string ResponseHeaderText(const CCurlTransfer* transfer, std::string_view name) {
+    const auto value = transfer ? transfer->Header(name) : std::nullopt;
+    return value ? Utf8ToWide(*value) : std::u16string();
+}
+
 std::vector<std::string> SplitHeaderLines(std::u16string_view headers) {
     std::vector<std::string> lines;
     const std::string utf8 = WideToUtf8(headers);

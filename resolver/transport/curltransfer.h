@@ -100,5 +100,12 @@ std::optional<std::string> WireAddress(std::string_view utf8Url);
 /// large for 32 bits (callers then treat the length as unknown).
 std::int32_t ContentLengthValue(const std::optional<std::string>& header);
 
+/// The content length of a transfer's response as the back-ends report it: 0 without a
+/// transfer or without a usable header.
+std::int32_t ResponseLength(const CCurlTransfer* transfer);
+
+/// A header of a transfer's response as wide text; "" without a transfer or header.
+std::u16string ResponseHeaderText(const CCurlTransfer* transfer, std::string_view name);
+
 /// The non-empty lines of a CR LF separated header block, as UTF-8.
 std::vector<std::string> SplitHeaderLines(std::u16string_view headers);

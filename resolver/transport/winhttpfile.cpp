@@ -22,17 +22,15 @@ TransferResult CWinHttpFile::Open(const WideString& url, const WideString& heade
 }
 
 std::int32_t CWinHttpFile::GetLength() {
-    return m_pRequest ? ContentLengthValue(m_pRequest->Header("Content-Length")) : 0;
+    return ResponseLength(m_pRequest.get());
 }
 
 WideString CWinHttpFile::QueryContentType() {
-    const auto value = m_pRequest ? m_pRequest->Header("Content-Type") : std::nullopt;
-    return value ? Utf8ToWide(*value) : WideString();
+    return ResponseHeaderText(m_pRequest.get(), "Content-Type");
 }
 
 WideString CWinHttpFile::QueryContentLocation() {
-    const auto value = m_pRequest ? m_pRequest->Header("Content-Location") : std::nullopt;
-    return value ? Utf8ToWide(*value) : WideString();
+    return ResponseHeaderText(m_pRequest.get(), "Content-Location");
 }
 
 std::int32_t CWinHttpFile::Read(void* buffer, std::int32_t count) {

@@ -51,17 +51,15 @@ bool CWinInetFile::StartRequest(const std::vector<std::string>& extraHeaders) {
 }
 
 std::int32_t CWinInetFile::GetLength() {
-    return m_pRequest ? ContentLengthValue(m_pRequest->Header("Content-Length")) : 0;
+    return ResponseLength(m_pRequest.get());
 }
 
 WideString CWinInetFile::QueryContentType() {
-    const auto value = m_pRequest ? m_pRequest->Header("Content-Type") : std::nullopt;
-    return value ? Utf8ToWide(*value) : WideString();
+    return ResponseHeaderText(m_pRequest.get(), "Content-Type");
 }
 
 WideString CWinInetFile::QueryContentLocation() {
-    const auto value = m_pRequest ? m_pRequest->Header("Content-Location") : std::nullopt;
-    return value ? Utf8ToWide(*value) : WideString();
+    return ResponseHeaderText(m_pRequest.get(), "Content-Location");
 }
 
 std::int32_t CWinInetFile::Read(void* buffer, std::int32_t count) {

@@ -26,17 +26,6 @@ enum ExitCode {
     ExitOtherFailure = 9,
 };
 
-constexpr HRESULT VD_S_FILEERROR = 1;
-constexpr HRESULT VD_E_SITEERROR = MakeHResult(0x80000001);
-constexpr HRESULT VD_E_CONNECT = MakeHResult(0x80000002);
-constexpr HRESULT VD_E_BADADDRESS = MakeHResult(0x80000003);
-constexpr HRESULT VD_E_CANCELLED = MakeHResult(0x80000005);
-constexpr HRESULT VD_E_NOSTREAM = MakeHResult(0x80000006);
-
-constexpr LONG ADDR_UNKNOWN = -1;
-constexpr LONG ADDR_UNSUPPORTED = -2;
-constexpr LONG ADDR_VIDEO = 0;
-
 volatile std::sig_atomic_t g_interrupted = 0;
 
 struct Options {
@@ -105,23 +94,23 @@ const char* ResultName(HRESULT hr) {
 
 const char* KindName(LONG kind) {
     switch (kind) {
-    case -1:
+    case ADDR_UNKNOWN:
         return "ADDR_UNKNOWN";
-    case -2:
+    case ADDR_UNSUPPORTED:
         return "ADDR_UNSUPPORTED";
-    case 0:
+    case ADDR_VIDEO:
         return "ADDR_VIDEO";
-    case 1:
+    case ADDR_PLAYLIST:
         return "ADDR_PLAYLIST";
-    case 2:
+    case ADDR_RESPONSES:
         return "ADDR_RESPONSES";
-    case 256:
+    case ADDR_USER:
         return "ADDR_USER";
-    case 257:
+    case ADDR_PROFILE_VIDEOS:
         return "ADDR_PROFILE_VIDEOS";
-    case 258:
+    case ADDR_PROFILE_PLAYLISTS:
         return "ADDR_PROFILE_PLAYLISTS";
-    case 259:
+    case ADDR_PROFILE_FAVORITES:
         return "ADDR_PROFILE_FAVORITES";
     default:
         return "?";

@@ -235,7 +235,7 @@ TEST_F(LateBound, InvokesVideoMembersByDispid) {
     Variant address;
     address.vt = VT_BSTR;
     address.bstrVal = SysAllocString(u"not an address");
-    EXPECT_EQ(Call(video.Get(), 20, DISPATCH_METHOD, {address}, result.Put()), MakeHResult(0x80000003));
+    EXPECT_EQ(Call(video.Get(), 20, DISPATCH_METHOD, {address}, result.Put()), VD_E_BADADDRESS);
 }
 
 TEST_F(LateBound, InvokesPlayListMembersByDispid) {

@@ -18,7 +18,6 @@ namespace {
 
 using testsupport::SiteSimulatorTest;
 
-constexpr HRESULT VD_E_CANCELLED = MakeHResult(0x80000005);
 const char* const VideoAddress = "http://www.youtube.com/watch?v=vidOk000001";
 const char* const PlayListAddress = "http://www.youtube.com/view_play_list?p=PL120ENTRIES";
 

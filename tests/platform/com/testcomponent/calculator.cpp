@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "platform/com/classesroot.h"
 #include "platform/com/classinfo.h"
 #include "platform/com/componentexport.h"
 #include "platform/com/connectionpoint.h"
@@ -199,15 +200,6 @@ public:
 
 CalculatorFactory g_factory;
 
-HRESULT SetKey(const std::u16string& path, const std::u16string& value, const char16_t* name = nullptr) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return REGDB_E_WRITEREGDB;
-    LSTATUS status = RegSetStringValue(key, name, value);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS ? S_OK : REGDB_E_WRITEREGDB;
-}
-
 } // namespace
 
 COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
@@ -223,14 +215,19 @@ COMPONENT_EXPORT HRESULT DllCanUnloadNow() {
     return g_locks == 0 ? S_OK : S_FALSE;
 }
 
+// The version-independent ProgID names its class only through CurVer, so that lookups
+// have to follow it.
 COMPONENT_EXPORT HRESULT DllRegisterServer() {
     const std::u16string clsid = GuidToWideString(CLSID_Calculator);
     const std::u16string module = Utf8ToWide(ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+    const std::u16string name = u"Calculator", progId = u"Test.Calculator.1", apartment = u"apartment";
     for (HRESULT hr :
-         {SetKey(u"Test.Calculator.1", u"Calculator"), SetKey(u"Test.Calculator.1\\CLSID", clsid),
-          SetKey(u"Test.Calculator", u"Calculator"), SetKey(u"Test.Calculator\\CurVer", u"Test.Calculator.1"),
-          SetKey(u"CLSID\\" + clsid, u"Calculator"), SetKey(u"CLSID\\" + clsid + u"\\InprocServer32", module),
-          SetKey(u"CLSID\\" + clsid + u"\\InprocServer32", u"apartment", u"ThreadingModel")})
+         {WriteClassesRootKey(progId, &name), WriteClassesRootKey(progId + u"\\CLSID", &clsid),
+          WriteClassesRootKey(u"Test.Calculator", &name),
+          WriteClassesRootKey(u"Test.Calculator\\CurVer", &progId),
+          WriteClassesRootKey(u"CLSID\\" + clsid, &name),
+          WriteClassesRootKey(u"CLSID\\" + clsid + u"\\InprocServer32", &module),
+          WriteClassesRootKey(u"CLSID\\" + clsid + u"\\InprocServer32", &apartment, u"ThreadingModel")})
         if (FAILED(hr))
             return hr;
     return S_OK;
