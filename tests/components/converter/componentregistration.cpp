@@ -3,34 +3,8 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
-
-TemporaryRegistry::TemporaryRegistry() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/varnelo-registry-XXXXXX";
-    if (mkdtemp(pattern.data()))
-        m_folder = pattern;
-    if (const char* previous = std::getenv("VARNELO_REGISTRY")) {
-        m_previous = previous;
-        m_hadPrevious = true;
-    }
-    setenv("VARNELO_REGISTRY", (m_folder + "/registry.db").c_str(), 1);
-    RegistryCloseConnection();
-}
-
-TemporaryRegistry::~TemporaryRegistry() {
-    RegistryCloseConnection();
-    if (m_hadPrevious)
-        setenv("VARNELO_REGISTRY", m_previous.c_str(), 1);
-    else
-        unsetenv("VARNELO_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-}
 
 namespace {
 

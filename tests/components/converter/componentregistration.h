@@ -1,24 +1,11 @@
-// Test fixture for component-level tests: a temporary registry database and a component
-// library registered in it through its own DllRegisterServer.
+// Helpers of the component-level tests: a component library registered through its own
+// DllRegisterServer (in the temporary registry of tests/support), and what it wrote.
 #pragma once
 
 #include <string>
 
 #include "platform/com/hresult.h"
-
-/// Points the registry at a fresh database file for the object's lifetime.
-class TemporaryRegistry {
-public:
-    TemporaryRegistry();
-    ~TemporaryRegistry();
-    TemporaryRegistry(const TemporaryRegistry&) = delete;
-    TemporaryRegistry& operator=(const TemporaryRegistry&) = delete;
-
-private:
-    std::string m_folder;
-    std::string m_previous;
-    bool m_hadPrevious = false;
-};
+#include "tests/support/temporaryregistry.h"
 
 /// Loads the library and calls its DllRegisterServer or DllUnregisterServer.
 HRESULT CallRegistrationEntry(const std::string& libraryPath, bool registering);

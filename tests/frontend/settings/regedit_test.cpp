@@ -3,30 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <cstdlib>
 #include <variant>
 
 #include "frontend/settings/settingvalues.h"
+#include "platform/registry/registry.h"
+#include "tests/support/temporaryregistrytest.h"
 
 namespace {
 
 const QString ProductKey = QString::fromUtf16(settings::ProductKey);
 
 /// Every test gets its own empty registry database.
-class RegistryFixture : public testing::Test {
+class RegistryFixture : public TemporaryRegistryTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        setenv("VARNELO_REGISTRY", qPrintable(m_dir.filePath(QStringLiteral("registry.db"))), 1);
-        RegistryCloseConnection();
-    }
-    void TearDown() override {
-        RegistryCloseConnection();
-        unsetenv("VARNELO_REGISTRY");
-    }
-
     static bool KeyExists(const char16_t* path) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, path, KEY_READ, &key) != ERROR_SUCCESS) {
@@ -71,8 +61,6 @@ protected:
         RegCloseKey(key);
         return type;
     }
-
-    QTemporaryDir m_dir;
 };
 
 using Setting = std::variant<settings::StringValue, settings::IntegerValue, settings::BoolValue>;

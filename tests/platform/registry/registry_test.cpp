@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/platform/registry/temporaryregistry.h"
+#include "tests/support/temporaryregistrytest.h"
 
 namespace {
 

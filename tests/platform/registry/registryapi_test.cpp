@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/registry/temporaryregistry.h"
+#include "tests/support/temporaryregistrytest.h"
 
 extern char** environ;
 
