@@ -3,19 +3,17 @@
 # H.264 + AAC), both writing 192 kbit/s 48 kHz stereo MP3, one run each, and prints the ratio.
 #
 # usage: tools/bench/converter_benchmark.sh [BUILD_DIR [INPUT]]
-#   BUILD_DIR  an optimised build without sanitizers; by default one is configured in build-comp-bench
+#   BUILD_DIR  an optimised build without sanitizers; by default one is configured in build-bench
 #   INPUT      another file to convert; by default the simulator's long stream, made on first use
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${1:-$root/build-comp-bench}
+source "$here/build.sh"
+bench_build converter_benchmark "${1:-}"
+build=$BENCH_BUILD
 input=${2:-}
 program="$build/bin/converter_benchmark"
-if [[ ! -x $program ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNELO_SANITIZE=OFF >/dev/null
-    ninja -C "$build" converter_benchmark >/dev/null
-fi
 
 if [[ -z $input ]]; then
     # The simulator's media store makes (and caches) the long stream of variant 18.

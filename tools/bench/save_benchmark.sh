@@ -2,24 +2,21 @@
 # Save of the simulator's long stream by the video object against `curl -o` of the same
 # address through the same simulator, in one run: wall time and peak memory of each.
 # Usage: tools/bench/save_benchmark.sh [BUILD-DIR]   (an optimised build without sanitizers;
-# by default one is configured in build-video/release)
+# by default one is configured in build-bench)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${1:-$ROOT/build-video/release}
 RUNS=${RUNS:-3}
 PAGE="http://www.youtube.com/watch?v=vidLong0001"
 
-if [[ ! -x $BUILD/bin/save_benchmark ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNELO_SANITIZE=OFF >/dev/null
-    ninja -C "$BUILD" save_benchmark >/dev/null
-fi
+source "$ROOT/tools/bench/build.sh"
+source "$ROOT/tools/site-simulator/background.sh"
+bench_build save_benchmark "${1:-}"
+BUILD=$BENCH_BUILD
 
 WORK=$(mktemp -d)
-python3 "$ROOT/tools/site-simulator/simulator.py" --port 0 --exit-with-parent >"$WORK/sim.out" 2>"$WORK/sim.err" &
-SIM=$!
-trap 'kill $SIM 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 50); do grep -q listening "$WORK/sim.out" && break; sleep 0.1; done
-PROXY=127.0.0.1:$(sed -n 's/listening 127.0.0.1://p' "$WORK/sim.out")
+trap 'kill "${SIMULATOR_PID:-}" 2>/dev/null; rm -rf "$WORK"' EXIT
+start_site_simulator "$WORK"
+PROXY=$SIMULATOR_PROXY
 
 # The stream address with its token, as the video object resolves it (also makes the
 # simulator generate the stream once, outside the timings).
