@@ -64,9 +64,12 @@ template <typename Work> LSTATUS WithKey(HKEY handle, REGSAM needed, bool writin
 } // namespace
 
 LSTATUS RegCreateKeyExW(HKEY key, const char16_t* subKey, REGSAM access, HKEY* result, DWORD* disposition) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
+    // An existing key is found without the write lock, so readers never queue behind writers.
+    if (const LSTATUS status = RegOpenKeyExW(key, subKey, access, result); status != ERROR_FILE_NOT_FOUND) {
+        if (status == ERROR_SUCCESS && disposition)
+            *disposition = REG_OPENED_EXISTING_KEY;
+        return status;
+    }
     std::vector<std::string> path;
     if (const LSTATUS status = SplitPath(subKey, &path); status != ERROR_SUCCESS)
         return status;
@@ -75,22 +78,14 @@ LSTATUS RegCreateKeyExW(HKEY key, const char16_t* subKey, REGSAM access, HKEY* r
         return ERROR_INVALID_HANDLE;
     KeyReference opened;
     bool created = false;
-    const auto openOrCreate = [&](bool writing) {
-        return RunTransaction(writing, [&](Connection& connection) {
-            KeyStore store(connection, writing);
-            if (const LSTATUS checked = store.Check(parent); checked != ERROR_SUCCESS)
-                return checked;
-            opened = {0, access, connection.DatabaseId()};
-            if (!writing)
-                return store.Find(parent.keyId, path, &opened.keyId);
-            return store.Create(parent.keyId, path, (parent.access & KEY_CREATE_SUB_KEY) != 0, &opened.keyId,
-                                &created);
-        });
-    };
-    // An existing key is found without the write lock, so readers never queue behind writers.
-    LSTATUS status = openOrCreate(false);
-    if (status == ERROR_FILE_NOT_FOUND)
-        status = openOrCreate(true);
+    const LSTATUS status = RunTransaction(true, [&](Connection& connection) {
+        KeyStore store(connection, true);
+        if (const LSTATUS checked = store.Check(parent); checked != ERROR_SUCCESS)
+            return checked;
+        opened = {0, access, connection.DatabaseId()};
+        return store.Create(parent.keyId, path, (parent.access & KEY_CREATE_SUB_KEY) != 0, &opened.keyId,
+                            &created);
+    });
     if (status != ERROR_SUCCESS)
         return status;
     *result = AddHandle(opened);
