@@ -13,6 +13,11 @@ struct TransferTimeouts {
     std::int32_t reconnectPauseMilliseconds = 500;
 };
 
+/// Longest time a waiting transfer (connecting, waiting for headers or body bytes, pausing
+/// between reconnect attempts) goes without reporting progress again: a handler that pumps
+/// its messages and may cancel must keep being called.
+inline constexpr std::int32_t ProgressRepeatMilliseconds = 200;
+
 /// Redirects followed for one request before it fails.
 inline constexpr long MaxRedirects = 10;
 

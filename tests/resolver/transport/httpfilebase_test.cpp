@@ -149,8 +149,9 @@ TEST_F(ReadingRoutinesTest, ReconnectGivesUpAfterTenFailedAttempts) {
     EXPECT_EQ(file.DownloadToFile(Target("s.mp4")), TR_CONNECT_FAILED);
     EXPECT_EQ(file.opens, 1 + MaxReconnectAttempts);
     EXPECT_EQ(ReadFile(TargetPath("s.mp4")), body.substr(0, 2048));
-    // Every failed attempt reports the offset reached, so that a handler can stop waiting.
-    EXPECT_EQ(std::count(m_events.values.begin(), m_events.values.end(), 2048), 1 + MaxReconnectAttempts);
+    // Every failed attempt reports the offset reached, so that a handler can stop waiting,
+    // and so does the pause after it (one slice here: the pause is 1 ms).
+    EXPECT_EQ(std::count(m_events.values.begin(), m_events.values.end(), 2048), 1 + 2 * MaxReconnectAttempts);
 }
 
 TEST_F(ReadingRoutinesTest, CancelWhileReconnectingStopsTheDownload) {
