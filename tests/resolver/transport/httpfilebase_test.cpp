@@ -2,6 +2,7 @@
 // scripted in-memory back-end.
 #include "resolver/transport/httpfilebase.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +106,37 @@ TEST_F(ReadingRoutinesTest, DroppedDownloadRestartsTheFileWhenTheBackEndCannotSe
     EXPECT_EQ(*(resume + 1), 307'200);
     EXPECT_EQ(*(resume + 2), 1024);
     EXPECT_EQ(m_events.values.back(), 500'000);
+}
+
+TEST_F(ReadingRoutinesTest, StreamThatChangedBeforeTheReconnectIsDownloadedAgainNotJoined) {
+    const std::string before = MakeBody(500'000);
+    const std::string after(420'000, 'n'); // another file, of another length
+    CScriptedHttpFile file(before, &m_events, true);
+    file.script = {ScriptedResponse{.dropAfter = 307'200}, ScriptedResponse{.body = after}};
+    ASSERT_EQ(file.Open(u"http://h/s", u""), TR_OK);
+    EXPECT_EQ(file.DownloadToFile(Target("s.mp4")), TR_OK);
+    EXPECT_EQ(ReadFile(TargetPath("s.mp4")), after);
+    EXPECT_TRUE(file.seeks.empty()); // nothing of the new file is placed after the old bytes
+    EXPECT_EQ(m_events.values.back(), 420'000);
+}
+
+TEST_F(ReadingRoutinesTest, PauseBetweenReconnectAttemptsKeepsReportingAndCanBeCancelled) {
+    TransferTimeouts slow = CurrentTransferTimeouts();
+    slow.reconnectPauseMilliseconds = 2000;
+    SetTransferTimeouts(slow);
+    CScriptedHttpFile file(MakeBody(50'000), &m_events, true);
+    file.script = {ScriptedResponse{.dropAfter = 2048}, ScriptedResponse{.openFails = true},
+                   ScriptedResponse{.openFails = true}};
+    // 0, 1024, 2048 from the first pass, 2048 for the failed attempt, then the reports of
+    // the pause: the second of them cancels.
+    m_events.cancelAt = 5;
+    ASSERT_EQ(file.Open(u"http://h/s", u""), TR_OK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(file.DownloadToFile(Target("s.mp4")), TR_CANCELLED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)); // within the pause
+    EXPECT_EQ(file.opens, 2); // no further attempt after the cancel
+    EXPECT_EQ(ReadFile(TargetPath("s.mp4")), MakeBody(50'000).substr(0, 2048)); // partial file kept
+    EXPECT_EQ(m_events.values, (std::vector<std::int32_t>{0, 1024, 2048, 2048, 2048, 2048}));
 }
 
 TEST_F(ReadingRoutinesTest, BodyWithoutLengthIsFetchedOnce) {
