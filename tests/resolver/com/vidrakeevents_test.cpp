@@ -197,6 +197,15 @@ TEST_F(VidrakeEvents, TheCommandLineClientReportsWhatTheComponentSees) {
         EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
 }
 
+TEST_F(VidrakeEvents, TheCommandLineClientShowsWhyAConnectionFailed) {
+    const CliResult result = RunCli("--proxy 127.0.0.1:9 " + std::string(VideoAddress));
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.output.find("\"preOpen\":\"VD_E_CONNECT\""), std::string::npos) << result.output;
+    // The transport's own words, naming the proxy that refused.
+    EXPECT_NE(result.output.find("\"errorBox\":\""), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("127.0.0.1"), std::string::npos) << result.output;
+}
+
 TEST_F(VidrakeEvents, TheCommandLineClientPrintsValidUtf8WhateverBytesTheAddressHolds) {
     const std::string proxy = "--proxy " + Simulator().ProxyAddress() + " ";
     struct Case {
