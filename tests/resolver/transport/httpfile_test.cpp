@@ -316,6 +316,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, ResumeCheckTest,
                              return std::string(info.param.name);
                          });
 
+TEST_F(HttpFileTest, SeekSkipsNothingWhenTheWholeBodyIsNowAnotherFile) {
+    CWinInetFile file(Proxy(), nullptr);
+    ASSERT_EQ(file.Open(StreamUrl("vidOk000001"), u""), TR_OK);
+    // The stream changes on the server after the first answer: the range and the whole body
+    // that replaces it are of another, shorter file.
+    const std::string changed(1000, 'x');
+    Simulator().SetFault("kind=stream&body=" + changed);
+    EXPECT_EQ(file.Seek(100, SeekOrigin::Begin), 0); // at the start of the other file
+    EXPECT_EQ(ReadAll(file), changed);
+}
+
 TEST_F(HttpFileTest, StalledStreamIsCancelledFromTheHandlerWithinHalfASecond) {
     WaitLongForStalls();
     Simulator().SetFault("kind=stream&stall=30&stall_after=5000");
