@@ -1,5 +1,5 @@
 // Time limits of every transfer: how long to wait for a connection, for the next byte,
-// and between reconnect attempts.
+// and between reconnect attempts, and how often a waiting transfer reports progress again.
 #pragma once
 
 #include <cstdint>
