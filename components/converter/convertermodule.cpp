@@ -2,7 +2,7 @@
 #include "components/common/singleclassserver.h"
 #include "components/converter/convertertypelibrary.h"
 #include "components/converter/videoconverter.h"
-#include "packages/wrappers/converterinterface.h"
+#include "interfaces/converterinterface.h"
 #include "platform/com/componentexport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "components/common/componentmodule.h"
 #include "platform/com/dispatchimpl.h"
 #include "components/converter/audioconverter.h"
-#include "packages/wrappers/converterinterface.h"
+#include "interfaces/converterinterface.h"
 
 class CVideoConverter final : public CDispatchImpl<CVideoConverter, IVideoConverter2> {
 public:

@@ -7,7 +7,7 @@
 #include "components/common/componentmodule.h"
 #include "platform/com/dispatchimpl.h"
 #include "components/tageditor/tagdocument.h"
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
 
 class CID3ComFrame final : public CDispatchImpl<CID3ComFrame, IID3ComFrame> {
 public:

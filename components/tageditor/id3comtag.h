@@ -6,7 +6,7 @@
 #include "components/common/componentmodule.h"
 #include "platform/com/dispatchimpl.h"
 #include "components/tageditor/tagdocument.h"
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
 
 class CID3ComTag final : public CDispatchImpl<CID3ComTag, IID3ComTag> {
 public:

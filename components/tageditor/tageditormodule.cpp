@@ -2,7 +2,7 @@
 #include "components/common/singleclassserver.h"
 #include "components/tageditor/id3comtag.h"
 #include "components/tageditor/tagtypelibrary.h"
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
 #include "platform/com/componentexport.h"
 
 namespace {

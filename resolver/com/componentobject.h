@@ -6,7 +6,7 @@
 #include <atomic>
 #include <new>
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/classinfo.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/com/dispatchimpl.h"

@@ -1,6 +1,6 @@
 // CYoutubePlayList::FindCoverUrl: the list owner's profile picture, else the thumbnail of
 // the first entry that resolves as a video.
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/xmltree.h"
 #include "resolver/playlist/youtubeplaylist.h"

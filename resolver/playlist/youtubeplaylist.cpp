@@ -1,7 +1,7 @@
 // CYoutubePlayList: the interface methods, list reset, covers and the getters.
 #include "resolver/playlist/youtubeplaylist.h"
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/runtime.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/text/addresskind.h"

@@ -2,7 +2,7 @@
 // public interface, as the component library's class puts it, without the registry.
 #pragma once
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "resolver/video/httpvideodownload.h"
 
 class TestVideoObject final : public IHttpVideoDownload, public CHttpVideoDownload {
