@@ -2,10 +2,10 @@
 // feed gave nothing.
 #include <algorithm>
 
-#include "platform/sitehosts.h"
 #include "resolver/playlist/channelpage.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/youtubeplaylist.h"
+#include "resolver/sitehosts.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/transport/eventfilesizetopercent.h"
 #include "resolver/transport/httpfile.h"

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "platform/sitehosts.h"
+#include "resolver/sitehosts.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/text/pagetext.h"
 #include "resolver/text/percentdecoding.h"
