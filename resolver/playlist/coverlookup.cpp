@@ -1,6 +1,7 @@
 // CYoutubePlayList::FindCoverUrl: the list owner's profile picture, else the thumbnail of
 // the first entry that resolves as a video.
 #include "interfaces/vidrakeinterfaces.h"
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/xmltree.h"
 #include "resolver/playlist/youtubeplaylist.h"
@@ -8,7 +9,6 @@
 #include "resolver/transport/eventfilesizetopercent.h"
 #include "resolver/transport/httpfile.h"
 #include "resolver/video/httpvideodownload.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 

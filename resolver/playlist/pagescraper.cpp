@@ -2,6 +2,7 @@
 // feed gave nothing.
 #include <algorithm>
 
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/playlist/channelpage.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/youtubeplaylist.h"
@@ -9,7 +10,6 @@
 #include "resolver/text/addresskind.h"
 #include "resolver/transport/eventfilesizetopercent.h"
 #include "resolver/transport/httpfile.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Downloading cover pictures.
-#include "resolver/video/coverdownload.h"
+#include "resolver/objectsupport/coverdownload.h"
 
 #include <cstring>
 #include <vector>
 
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/transport/eventfilesizetopercent.h"
 #include "resolver/transport/httpfile.h"
-#include "resolver/video/resultcodes.h"
 
 HRESULT SaveCoverPicture(const WideString& url, const WideString& proxy, CEventBase* target,
                          const WideString& fileName) {
