@@ -19,7 +19,7 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 }
 
 HRESULT DllCanUnloadNow() {
-    return ModuleCanUnload();
+    return ComponentModule().CanUnloadNow();
 }
 
 HRESULT DllRegisterServer() {
