@@ -4,6 +4,7 @@
 
 #include "platform/com/componentfactory.h"
 #include "platform/com/stream.h"
+#include "tests/support/outerobject.h"
 
 namespace {
 
@@ -47,23 +48,6 @@ private:
     CModuleLock m_moduleLock;
     CInnerUnknown<CTestAggregatable, ITestStream, ISequentialStream> m_inner;
     IUnknown* m_outer;
-};
-
-// The outer object of an aggregate: it keeps the inner object's IUnknown and forwards
-// what it does not answer itself.
-struct Outer final : IUnknown {
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (riid == IID_IUnknown) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner->QueryInterface(riid, ppv);
-    }
-    ULONG AddRef() noexcept override { return ++refs; }
-    ULONG Release() noexcept override { return --refs; }
-    IUnknown* inner = nullptr;
-    ULONG refs = 1;
 };
 
 class ComponentObjectTest : public testing::Test {
@@ -123,7 +107,7 @@ TEST_F(ComponentObjectTest, AFailedQueryFreesTheNewObject) {
 
 TEST_F(ComponentObjectTest, AClassThatRefusesAggregationCreatesNothingForAnOuterObject) {
     CComponentFactory<CTestStream, Aggregation::Refused> factory;
-    Outer outer;
+    OuterObject outer;
     void* object = nullptr;
     EXPECT_EQ(factory.CreateInstance(&outer, IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(object, nullptr);
@@ -132,7 +116,7 @@ TEST_F(ComponentObjectTest, AClassThatRefusesAggregationCreatesNothingForAnOuter
 
 TEST_F(ComponentObjectTest, AnAggregatedObjectCountsOnItsOuterObjectAndGivesItsIdentity) {
     CComponentFactory<CTestAggregatable, Aggregation::Supported> factory;
-    Outer outer;
+    OuterObject outer;
     void* refused = nullptr;
     EXPECT_EQ(factory.CreateInstance(&outer, ITestStream::iid, &refused), CLASS_E_NOAGGREGATION)
         << "inside an outer object only the inner IUnknown can be asked for";
