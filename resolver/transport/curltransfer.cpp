@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/text/asciicase.h"
 #include "platform/text/text.h"
 #include "resolver/transport/transfersettings.h"
 #include "resolver/transport/useragent.h"
@@ -30,15 +31,6 @@ CURLM* Multi(void* p) {
 }
 CURL* Easy(void* p) {
     return static_cast<CURL*>(p);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-               };
-               return lower(x) == lower(y);
-           });
 }
 
 std::string_view Trim(std::string_view s) {
@@ -188,7 +180,7 @@ bool CCurlTransfer::Complete() const {
 
 std::optional<std::string> CCurlTransfer::Header(std::string_view name) const {
     for (const auto& [key, value] : m_headers) {
-        if (EqualsIgnoringCase(key, name))
+        if (EqualsIgnoringAsciiCase(key, name))
             return value;
     }
     return std::nullopt;
@@ -283,7 +275,7 @@ void CCurlTransfer::HeaderLine(std::string_view line) {
     if (colon == std::string_view::npos)
         return;
     std::string name(Trim(line.substr(0, colon)));
-    if (EqualsIgnoringCase(name, "Location"))
+    if (EqualsIgnoringAsciiCase(name, "Location"))
         m_blockHasLocation = true;
     m_blockHeaders.emplace_back(std::move(name), std::string(Trim(line.substr(colon + 1))));
 }
