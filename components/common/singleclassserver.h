@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "components/common/classfactory.h"
 #include "platform/com/classregistration.h"
+#include "platform/com/componentfactory.h"
 #include "platform/com/runtime.h"
 
 template <class T> class CSingleClassServer {
@@ -48,5 +48,5 @@ public:
 private:
     const ClassRegistration& m_registration;
     const TypeLibraryDescription& (*m_typeLibrary)();
-    CClassFactory<T> m_factory;
+    CComponentFactory<T, Aggregation::Refused> m_factory;
 };

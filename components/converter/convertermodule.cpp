@@ -2,7 +2,7 @@
 #include "components/common/singleclassserver.h"
 #include "components/converter/convertertypelibrary.h"
 #include "components/converter/videoconverter.h"
-#include "packages/wrappers/converterinterface.h"
+#include "interfaces/converterinterface.h"
 #include "platform/com/componentexport.h"
 
 namespace {
@@ -23,7 +23,7 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 }
 
 HRESULT DllCanUnloadNow() {
-    return ModuleCanUnload();
+    return ComponentModule().CanUnloadNow();
 }
 
 HRESULT DllRegisterServer() {

@@ -1,7 +1,7 @@
 // Member lists and identifiers of the type library "Kalvex".
 #include "components/converter/convertertypelibrary.h"
 
-#include "packages/wrappers/converterinterface.h"
+#include "interfaces/converterinterface.h"
 
 namespace {
 

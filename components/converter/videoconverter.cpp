@@ -35,41 +35,8 @@ std::string PathOf(BSTR path) {
 
 } // namespace
 
-HRESULT CVideoConverter::CreateInstance(REFIID riid, void** ppv) noexcept {
-    auto* object = new (std::nothrow) CVideoConverter();
-    if (!object)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
-}
-
 const InterfaceDescription& CVideoConverter::Description() {
     return VideoConverter2Description();
-}
-
-HRESULT CVideoConverter::QueryInterface(REFIID riid, void** ppv) noexcept {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IVideoConverter ||
-        riid == IID_IVideoConverter2) {
-        *ppv = static_cast<IVideoConverter2*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CVideoConverter::AddRef() noexcept {
-    return ++m_references;
-}
-
-ULONG CVideoConverter::Release() noexcept {
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this; // the engine's destructor stops a running conversion
-    return left;
 }
 
 HRESULT CVideoConverter::Save(BSTR path) noexcept {

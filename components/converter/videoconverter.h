@@ -1,22 +1,19 @@
 // CVideoConverter: the converter's COM object, IVideoConverter2 over the conversion engine.
 #pragma once
 
-#include <atomic>
-
-#include "components/common/componentmodule.h"
-#include "platform/com/dispatchimpl.h"
 #include "components/converter/audioconverter.h"
-#include "packages/wrappers/converterinterface.h"
+#include "interfaces/converterinterface.h"
+#include "platform/com/componentmodule.h"
+#include "platform/com/dispatchimpl.h"
+#include "platform/com/refcountedobject.h"
 
-class CVideoConverter final : public CDispatchImpl<CVideoConverter, IVideoConverter2> {
+/// Answers IVideoConverter2, IVideoConverter and IDispatch. Made by the class factory; the
+/// engine's destructor stops a running conversion when the last reference goes.
+class CVideoConverter final
+    : public CRefCountedObject<CDispatchImpl<CVideoConverter, IVideoConverter2>, IVideoConverter, IDispatch> {
 public:
-    /// The class factory's creation function.
-    static HRESULT CreateInstance(REFIID riid, void** ppv) noexcept;
+    CVideoConverter() = default;
     static const InterfaceDescription& Description();
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override;
-    ULONG AddRef() noexcept override;
-    ULONG Release() noexcept override;
 
     HRESULT Save(BSTR path) noexcept override;
     HRESULT Open(BSTR path) noexcept override;
@@ -29,10 +26,8 @@ public:
     HRESULT SetTimeInterval(double start, double end) noexcept override;
 
 private:
-    CVideoConverter() = default;
-    ~CVideoConverter() = default;
+    ~CVideoConverter() override = default;
 
-    CModuleLockHolder m_moduleLock;
-    std::atomic<ULONG> m_references{1};
+    CModuleLock m_moduleLock;
     CAudioConverter m_engine;
 };

@@ -44,29 +44,6 @@ const InterfaceDescription& CID3ComField::Description() {
     return ID3ComFieldDescription();
 }
 
-HRESULT CID3ComField::QueryInterface(REFIID riid, void** ppv) noexcept {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IID3ComField) {
-        *ppv = static_cast<IID3ComField*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CID3ComField::AddRef() noexcept {
-    return ++m_references;
-}
-
-ULONG CID3ComField::Release() noexcept {
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CID3ComField::get_Long(LONG* value) noexcept {
     if (!value)
         return E_POINTER;

@@ -16,29 +16,6 @@ const InterfaceDescription& CID3ComFrame::Description() {
     return ID3ComFrameDescription();
 }
 
-HRESULT CID3ComFrame::QueryInterface(REFIID riid, void** ppv) noexcept {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IID3ComFrame) {
-        *ppv = static_cast<IID3ComFrame*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CID3ComFrame::AddRef() noexcept {
-    return ++m_references;
-}
-
-ULONG CID3ComFrame::Release() noexcept {
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CID3ComFrame::get_ID(LONG* frameType) noexcept {
     if (!frameType)
         return E_POINTER;

@@ -27,40 +27,8 @@ HRESULT ToHResult(const TagResult& result) {
 
 } // namespace
 
-HRESULT CID3ComTag::CreateInstance(REFIID riid, void** ppv) noexcept {
-    auto* object = new (std::nothrow) CID3ComTag();
-    if (!object)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
-}
-
 const InterfaceDescription& CID3ComTag::Description() {
     return ID3ComTagDescription();
-}
-
-HRESULT CID3ComTag::QueryInterface(REFIID riid, void** ppv) noexcept {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IID3ComTag) {
-        *ppv = static_cast<IID3ComTag*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CID3ComTag::AddRef() noexcept {
-    return ++m_references;
-}
-
-ULONG CID3ComTag::Release() noexcept {
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT CID3ComTag::Link(BSTR path) noexcept {

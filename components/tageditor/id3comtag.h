@@ -1,22 +1,17 @@
 // CID3ComTag: the tag editor's COM object, IID3ComTag over the tag engine.
 #pragma once
 
-#include <atomic>
-
-#include "components/common/componentmodule.h"
-#include "platform/com/dispatchimpl.h"
 #include "components/tageditor/tagdocument.h"
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
+#include "platform/com/componentmodule.h"
+#include "platform/com/dispatchimpl.h"
+#include "platform/com/refcountedobject.h"
 
-class CID3ComTag final : public CDispatchImpl<CID3ComTag, IID3ComTag> {
+class CID3ComTag final : public CRefCountedObject<CDispatchImpl<CID3ComTag, IID3ComTag>, IDispatch> {
 public:
-    /// The class factory's creation function.
-    static HRESULT CreateInstance(REFIID riid, void** ppv) noexcept;
+    /// Made by the class factory, linked to no file.
+    CID3ComTag() = default;
     static const InterfaceDescription& Description();
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override;
-    ULONG AddRef() noexcept override;
-    ULONG Release() noexcept override;
 
     HRESULT Link(BSTR path) noexcept override;
     HRESULT get_Track(LONG* value) noexcept override;
@@ -39,12 +34,10 @@ public:
     HRESULT SaveV2Tag() noexcept override;
 
 private:
-    CID3ComTag() = default;
-    ~CID3ComTag() = default;
+    ~CID3ComTag() override = default;
     HRESULT GetText(TagText field, BSTR* text) noexcept;
     HRESULT SetText(TagText field, BSTR text) noexcept;
 
-    CModuleLockHolder m_moduleLock;
-    std::atomic<ULONG> m_references{1};
+    CModuleLock m_moduleLock;
     CTagDocument m_document;
 };

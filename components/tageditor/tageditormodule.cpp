@@ -2,7 +2,7 @@
 #include "components/common/singleclassserver.h"
 #include "components/tageditor/id3comtag.h"
 #include "components/tageditor/tagtypelibrary.h"
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
 #include "platform/com/componentexport.h"
 
 namespace {
@@ -19,7 +19,7 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
 }
 
 HRESULT DllCanUnloadNow() {
-    return ModuleCanUnload();
+    return ComponentModule().CanUnloadNow();
 }
 
 HRESULT DllRegisterServer() {

@@ -1,7 +1,7 @@
 // Member lists and identifiers of the type library "Tagrelle".
 #include "components/tageditor/tagtypelibrary.h"
 
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
 
 // Frames and fields are handed out as IDispatch results of late-bound calls.
 namespace com_detail {

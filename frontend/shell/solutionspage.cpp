@@ -3,11 +3,11 @@
 
 #include "frontend/i18n/commondata.h"
 #include "frontend/shell/languagepath.h"
+#include "frontend/shell/makerhost.h"
 #include "frontend/shell/shellopen.h"
-#include "platform/sitehosts.h"
 
 QString SolutionsPageAddress(int language) {
-    const QString address = QStringLiteral("http://") + QString::fromUtf16(sitehosts::MakerHost) +
+    const QString address = QStringLiteral("http://") + QString::fromUtf16(MakerHost) +
                             QStringLiteral("/guides/faq/YouTube-software-solutions.htm");
     return AddLanguagePath(address, language);
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "packages/wrappers/converterinterface.h"
+#include "interfaces/converterinterface.h"
 #include "platform/com/unknown.h"
 
 class TVideoConverter {

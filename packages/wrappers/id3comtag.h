@@ -4,7 +4,7 @@
 #include <string>
 
 #include "packages/wrappers/oleserver.h"
-#include "packages/wrappers/tageditorinterface.h"
+#include "interfaces/tageditorinterface.h"
 
 /// Reaches an ID3ComTag object on first use (a running one, else a new one) and forwards
 /// the calls of a tag-writing pass to it. No events. Creation failures raise

@@ -1,7 +1,7 @@
 // Receiving Progress(nBytesRead, Cancel) from a Vidrake object.
 #include "packages/wrappers/progresssink.h"
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 
 bool TProgressSink::Connect(IUnknown* source) {
     Disconnect();

@@ -6,7 +6,7 @@
 
 #include "packages/wrappers/oleserver.h"
 #include "packages/wrappers/progresssink.h"
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 
 /// The part both wrappers share: the object of one class with its Progress event.
 template <class Interface, class Self> class TVidrakeServer : public TOleServer {

@@ -1,22 +1,7 @@
 // IDispatch served from interface descriptions.
 #include "platform/com/typedescription.h"
 
-namespace {
-
-char16_t Lower(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
+#include "platform/text/asciicase.h"
 
 const MemberDescription* InterfaceDescription::Find(DISPID id, MemberKind kind) const {
     for (const auto& member : members)
@@ -27,7 +12,7 @@ const MemberDescription* InterfaceDescription::Find(DISPID id, MemberKind kind) 
 
 const MemberDescription* InterfaceDescription::FindByName(std::u16string_view name) const {
     for (const auto& member : members)
-        if (EqualsIgnoringCase(member.name, name))
+        if (EqualsIgnoringAsciiCase(member.name, name))
             return &member;
     return nullptr;
 }
@@ -76,7 +61,7 @@ HRESULT DispatchGetIDsOfNames(const InterfaceDescription& description, LPOLESTR*
     for (UINT i = 1; i < count; ++i) {
         for (std::size_t p = 0; p < member->params.size(); ++p)
             if (names[i] && !member->params[p].name.empty() &&
-                EqualsIgnoringCase(member->params[p].name, names[i]))
+                EqualsIgnoringAsciiCase(member->params[p].name, names[i]))
                 ids[i] = static_cast<DISPID>(p);
         if (ids[i] == DISPID_UNKNOWN)
             hr = DISP_E_UNKNOWNNAME;

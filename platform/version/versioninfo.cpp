@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/asciicase.h"
 #include "platform/version/elfsection.h"
 
 namespace {
@@ -16,17 +17,6 @@ constexpr std::string_view Magic{"VRNVERSION1\0", 12};
 constexpr std::size_t MaxBlockSize = 64 * 1024;
 // The only string table the build writes: US English, Windows Latin-1 code page.
 constexpr std::string_view StringTable = "040904E4";
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // The key an entry asks for: "FileVersion" or "\StringFileInfo\040904E4\FileVersion";
 // empty for any other form (another string table, the fixed-info root, translations).
@@ -42,8 +32,8 @@ std::string_view KeyOf(std::string_view entry) {
         parts.push_back(entry.substr(start, end - start));
         start = end + 1;
     }
-    if (parts.size() != 3 || !EqualsIgnoringCase(parts[0], "StringFileInfo") ||
-        !EqualsIgnoringCase(parts[1], StringTable))
+    if (parts.size() != 3 || !EqualsIgnoringAsciiCase(parts[0], "StringFileInfo") ||
+        !EqualsIgnoringAsciiCase(parts[1], StringTable))
         return {};
     return parts[2];
 }
@@ -67,7 +57,7 @@ std::optional<WideString> ReadVersionString(const std::string& path, const std::
         if (item.empty())
             break; // end of the block
         const std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos && EqualsIgnoringCase(item.substr(0, equals), key))
+        if (equals != std::string_view::npos && EqualsIgnoringAsciiCase(item.substr(0, equals), key))
             return Utf8ToWide(item.substr(equals + 1));
         pos = end + 1;
     }

@@ -3,15 +3,13 @@
 // information, and firing Progress to the connected sinks.
 #pragma once
 
-#include <atomic>
-#include <new>
-
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/classinfo.h"
+#include "platform/com/componentmodule.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/com/dispatchimpl.h"
+#include "platform/com/refcountedobject.h"
 #include "platform/com/typedescription.h"
-#include "resolver/com/vidrakemodule.h"
 #include "resolver/transport/eventbase.h"
 
 struct ComponentClassInfo {
@@ -31,16 +29,14 @@ public:
     static const InterfaceDescription& Description() { return Info.interfaceDescription(); }
 
     /// With outer set the object lives aggregated: its interfaces delegate their
-    /// IUnknown to outer, and only NonDelegatingUnknown() controls its lifetime.
+    /// IUnknown to outer, and only NonDelegatingUnknown() controls its lifetime. The
+    /// creator holds the first reference, on NonDelegatingUnknown().
     explicit CComponentObject(IUnknown* outer)
         : m_inner(this), m_outer(outer ? outer : &m_inner), m_events(this, Info.eventsIid),
-          m_propertyNotify(this, IPropertyNotifySink::iid) {
-        VidrakeModule().Lock();
-    }
+          m_propertyNotify(this, IPropertyNotifySink::iid) {}
     ~CComponentObject() override {
         m_events.DisconnectAll();
         m_propertyNotify.DisconnectAll();
-        VidrakeModule().Unlock();
     }
     CComponentObject(const CComponentObject&) = delete;
     CComponentObject& operator=(const CComponentObject&) = delete;
@@ -114,43 +110,13 @@ public:
     HRESULT LastFireResult() const { return m_lastFireResult; }
 
 private:
-    // The object's own IUnknown: the one that counts references and answers queries.
-    class NonDelegating final : public IUnknown {
-    public:
-        explicit NonDelegating(CComponentObject* owner) : m_owner(owner) {}
-        HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-            if (!ppv)
-                return E_POINTER;
-            *ppv = nullptr;
-            // The order in which the object answers: its own interface, IDispatch,
-            // IConnectionPointContainer, IProvideClassInfo2, IProvideClassInfo.
-            if (riid == IID_IUnknown)
-                *ppv = static_cast<IUnknown*>(this);
-            else if (riid == Interface::iid || riid == IID_IDispatch)
-                *ppv = static_cast<Interface*>(m_owner);
-            else if (riid == IConnectionPointContainer::iid)
-                *ppv = static_cast<IConnectionPointContainer*>(m_owner);
-            else if (riid == IProvideClassInfo2::iid || riid == IProvideClassInfo::iid)
-                *ppv = static_cast<IProvideClassInfo2*>(m_owner);
-            else
-                return E_NOINTERFACE;
-            static_cast<IUnknown*>(*ppv)->AddRef();
-            return S_OK;
-        }
-        ULONG AddRef() noexcept override { return ++m_refs; }
-        ULONG Release() noexcept override {
-            const ULONG left = --m_refs;
-            if (left == 0)
-                delete m_owner;
-            return left;
-        }
+    // The object's own IUnknown. The order in which the object answers: its own interface,
+    // IDispatch, IConnectionPointContainer, IProvideClassInfo2, IProvideClassInfo.
+    using InnerUnknown = CInnerUnknown<CComponentObject, Interface, IDispatch, IConnectionPointContainer,
+                                       IProvideClassInfo2, IProvideClassInfo>;
 
-    private:
-        CComponentObject* m_owner;
-        ULONG m_refs = 0; // single-threaded apartment: no lock needed
-    };
-
-    NonDelegating m_inner;
+    CModuleLock m_moduleLock;
+    InnerUnknown m_inner;
     IUnknown* m_outer;
     ConnectionPoint m_events;
     ConnectionPoint m_propertyNotify;

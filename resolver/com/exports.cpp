@@ -2,28 +2,23 @@
 #include <new>
 
 #include "platform/com/componentexport.h"
+#include "platform/com/componentmodule.h"
 #include "platform/com/runtime.h"
-#include "resolver/com/classfactory.h"
+#include "resolver/com/objectmap.h"
 #include "resolver/com/registration.h"
-#include "resolver/com/vidrakemodule.h"
-
-CVidrakeModule& VidrakeModule() {
-    static CVidrakeModule module;
-    return module;
-}
 
 COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    CVidrakeClassFactory* factory = FindClassFactory(clsid);
+    IClassFactory* factory = FindClassFactory(clsid);
     if (!factory)
         return CLASS_E_CLASSNOTAVAILABLE;
     return factory->QueryInterface(riid, ppv);
 }
 
 COMPONENT_EXPORT HRESULT DllCanUnloadNow() {
-    return VidrakeModule().LockCount() == 0 ? S_OK : S_FALSE;
+    return ComponentModule().CanUnloadNow();
 }
 
 COMPONENT_EXPORT HRESULT DllRegisterServer() {

@@ -2,7 +2,7 @@
 // component, described once for IDispatch, class information and registration.
 #pragma once
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/typedescription.h"
 
 const InterfaceDescription& HttpVideoDownloadDescription();

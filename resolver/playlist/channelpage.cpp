@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "resolver/playlist/decimaltext.h"
 #include "resolver/playlist/markerfinder.h"
+#include "resolver/text/decimaltext.h"
 #include "resolver/text/pagetext.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // CYoutubePlayList::FindCoverUrl: the list owner's profile picture, else the thumbnail of
 // the first entry that resolves as a video.
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/xmltree.h"
 #include "resolver/playlist/youtubeplaylist.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/transport/fetch.h"
 #include "resolver/video/httpvideodownload.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // CYoutubePlayList::ReadFeed: reading a list from the data feed, 50 entries a page.
 #include <algorithm>
 
-#include "resolver/playlist/decimaltext.h"
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/xmltree.h"
 #include "resolver/playlist/youtubeplaylist.h"
 #include "resolver/text/addresskind.h"
+#include "resolver/text/decimaltext.h"
 #include "resolver/transport/fetch.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 

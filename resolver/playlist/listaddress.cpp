@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sitehosts.h"
+#include "resolver/sitehosts.h"
 #include "resolver/text/urlparam.h"
 
 namespace {

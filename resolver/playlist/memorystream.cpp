@@ -3,29 +3,6 @@
 
 #include <cstring>
 
-HRESULT CMemoryStream::QueryInterface(REFIID riid, void** ppv) noexcept {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IUnknown::iid || riid == ISequentialStream::iid || riid == IStream::iid) {
-        *ppv = static_cast<IStream*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CMemoryStream::AddRef() noexcept {
-    return ++m_nRefCount;
-}
-
-ULONG CMemoryStream::Release() noexcept {
-    const ULONG count = --m_nRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT CMemoryStream::Read(void* buffer, ULONG count, ULONG* read) noexcept {
     if (!buffer && count > 0)
         return STG_E_INVALIDPOINTER;

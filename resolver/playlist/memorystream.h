@@ -1,26 +1,19 @@
 // CMemoryStream: an IStream over a byte buffer it does not own, the feed parser's input.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#include "platform/com/refcountedobject.h"
 #include "platform/com/stream.h"
 
 /// Reads a caller's buffer as a stream. Writing is accepted and ignored; everything that
 /// would change the size or need storage is E_NOTIMPL. The count starts at 1, so an
 /// object on the stack is never deleted by its last Release; one made with new deletes
 /// itself when the count reaches 0.
-class CMemoryStream final : public IStream {
+class CMemoryStream final : public CRefCountedObject<IStream, ISequentialStream> {
 public:
     CMemoryStream(const void* buffer, std::uint64_t size) noexcept
         : m_pBuffer(static_cast<const std::uint8_t*>(buffer)), m_nSize(buffer ? size : 0) {}
-    CMemoryStream(const CMemoryStream&) = delete;
-    CMemoryStream& operator=(const CMemoryStream&) = delete;
-    virtual ~CMemoryStream() = default;
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override;
-    ULONG AddRef() noexcept override;
-    ULONG Release() noexcept override;
 
     /// Copies up to count bytes from the position; at the end 0 bytes with S_OK.
     HRESULT Read(void* buffer, ULONG count, ULONG* read) noexcept override;
@@ -46,5 +39,4 @@ private:
     const std::uint8_t* m_pBuffer;
     std::uint64_t m_nSize;
     std::uint64_t m_nPosition = 0;
-    std::atomic<ULONG> m_nRefCount{1};
 };

@@ -2,13 +2,13 @@
 // feed gave nothing.
 #include <algorithm>
 
-#include "platform/sitehosts.h"
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/playlist/channelpage.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/youtubeplaylist.h"
+#include "resolver/sitehosts.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/transport/fetch.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 

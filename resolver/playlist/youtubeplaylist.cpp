@@ -1,14 +1,14 @@
 // CYoutubePlayList: the interface methods, list reset, covers and the getters.
 #include "resolver/playlist/youtubeplaylist.h"
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/runtime.h"
+#include "resolver/objectsupport/coverdownload.h"
+#include "resolver/objectsupport/methodboundary.h"
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/playlist/listaddress.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/text/percentdecoding.h"
-#include "resolver/video/coverdownload.h"
-#include "resolver/video/methodboundary.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ void CYoutubePlayList::ResetLinks() {
 HRESULT CYoutubePlayList::GetType(const char* URL, LONG* pVal) noexcept {
     if (!pVal)
         return E_POINTER;
-    return Guarded([&] {
+    return AtMethodBoundary([&] {
         *pVal = ClassifyAddress(UnescapeReserved(FromAnsi(URL)));
         return S_OK;
     });
 }
 
 HRESULT CYoutubePlayList::Open(const char* URL) noexcept {
-    return Guarded([&] { return DoOpen(URL); });
+    return AtMethodBoundary([&] { return DoOpen(URL); });
 }
 
 HRESULT CYoutubePlayList::DoOpen(const char* URL) {
@@ -60,7 +60,7 @@ HRESULT CYoutubePlayList::DoOpen(const char* URL) {
 }
 
 HRESULT CYoutubePlayList::GetTitle(BSTR* pVal) noexcept {
-    return Guarded([&] { return ReturnString(m_strTitle, pVal); });
+    return AtMethodBoundary([&] { return ReturnString(m_strTitle, pVal); });
 }
 
 HRESULT CYoutubePlayList::GetLinksCount(LONG* pVal) noexcept {
@@ -71,7 +71,7 @@ HRESULT CYoutubePlayList::GetLinksCount(LONG* pVal) noexcept {
 }
 
 HRESULT CYoutubePlayList::GetLinkTitle(LONG nIndex, BSTR* pVal) noexcept {
-    return Guarded([&] {
+    return AtMethodBoundary([&] {
         if (!ValidIndex(nIndex, m_aLinkTitles.size())) {
             const HRESULT hr = ReturnString(WideString(), pVal);
             return FAILED(hr) ? hr : E_INVALIDARG;
@@ -81,7 +81,7 @@ HRESULT CYoutubePlayList::GetLinkTitle(LONG nIndex, BSTR* pVal) noexcept {
 }
 
 HRESULT CYoutubePlayList::GetLinkURL(LONG nIndex, BSTR* pVal) noexcept {
-    return Guarded([&] {
+    return AtMethodBoundary([&] {
         if (!ValidIndex(nIndex, m_aLinkUrls.size())) {
             const HRESULT hr = ReturnString(WideString(), pVal);
             return FAILED(hr) ? hr : E_INVALIDARG;
@@ -102,7 +102,7 @@ HRESULT CYoutubePlayList::GetLinkDuration(LONG nIndex, double* pVal) noexcept {
 }
 
 HRESULT CYoutubePlayList::SetProxy(BSTR ProxyName) noexcept {
-    return Guarded([&] {
+    return AtMethodBoundary([&] {
         // Up to the first NUL, whatever length the BSTR claims.
         m_strProxy = ProxyName ? WideString(WideStringView(ProxyName)) : WideString();
         return S_OK;
@@ -110,11 +110,11 @@ HRESULT CYoutubePlayList::SetProxy(BSTR ProxyName) noexcept {
 }
 
 HRESULT CYoutubePlayList::GetErrorBox(BSTR* pVal) noexcept {
-    return Guarded([&] { return ReturnString(m_strErrorBox, pVal); });
+    return AtMethodBoundary([&] { return ReturnString(m_strErrorBox, pVal); });
 }
 
 HRESULT CYoutubePlayList::SaveCover(const char* fileName) noexcept {
-    return Guarded([&] { return DoSaveCover(fileName); });
+    return AtMethodBoundary([&] { return DoSaveCover(fileName); });
 }
 
 HRESULT CYoutubePlayList::DoSaveCover(const char* fileName) {
@@ -126,7 +126,7 @@ HRESULT CYoutubePlayList::GetCover(VARIANT* pVal) noexcept {
         return E_POINTER;
     VariantInit(pVal);
     pVal->vt = VT_NULL;
-    return Guarded([&] { return DoGetCover(pVal); });
+    return AtMethodBoundary([&] { return DoGetCover(pVal); });
 }
 
 HRESULT CYoutubePlayList::DoGetCover(VARIANT* pVal) {

@@ -1,7 +1,7 @@
 // The classifier that tells which kind of site page an address denotes.
 #pragma once
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/text/text.h"
 
 /// Tells which kind of page the address denotes, by case-sensitive keywords anywhere in

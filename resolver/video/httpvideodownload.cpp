@@ -1,38 +1,28 @@
 // The video object: page resolution, variant probes, stream and cover downloads.
 #include "resolver/video/httpvideodownload.h"
 
-#include <limits>
+#include <algorithm>
 
-#include "platform/sitehosts.h"
+#include "resolver/objectsupport/coverdownload.h"
+#include "resolver/objectsupport/methodboundary.h"
+#include "resolver/objectsupport/resultcodes.h"
+#include "resolver/sitehosts.h"
 #include "resolver/text/addresskind.h"
+#include "resolver/text/decimaltext.h"
 #include "resolver/text/pagetext.h"
 #include "resolver/text/percentdecoding.h"
 #include "resolver/text/urlparam.h"
 #include "resolver/transport/fetch.h"
 #include "resolver/transport/httpfile.h"
-#include "resolver/video/coverdownload.h"
-#include "resolver/video/methodboundary.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 
 constexpr WideStringView SiteKeyword = u"youtube";
 
-// Whole seconds as the C library's unsigned conversion reads them (leading white space,
-// then digits), kept within the 32-bit range; anything else is 0.
+// Whole seconds as the C library's unsigned conversion reads them, kept within the 32-bit
+// range; a negative number or anything else is 0.
 std::int32_t ParseSeconds(WideStringView text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    if (i < text.size() && text[i] == u'+')
-        ++i;
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > std::numeric_limits<std::int32_t>::max())
-            return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(value);
+    return std::max(DecimalValue(text), 0);
 }
 
 // A video id with control characters could only end up in a broken request line.
@@ -70,7 +60,7 @@ WideString CHttpVideoDownload::VariantStreamUrl() const {
 }
 
 HRESULT CHttpVideoDownload::PreOpen(const char* url) noexcept {
-    return Guarded([&] { return DoPreOpen(url); });
+    return AtMethodBoundary([&] { return DoPreOpen(url); });
 }
 
 HRESULT CHttpVideoDownload::DoPreOpen(const char* url) {
@@ -159,7 +149,7 @@ HRESULT CHttpVideoDownload::ResultOf(const FetchResult& fetched) {
 }
 
 HRESULT CHttpVideoDownload::Open(const char* url) noexcept {
-    return Guarded([&] { return DoOpen(url); });
+    return AtMethodBoundary([&] { return DoOpen(url); });
 }
 
 HRESULT CHttpVideoDownload::DoOpen(const char* url) {
@@ -185,7 +175,7 @@ HRESULT CHttpVideoDownload::DoOpen(const char* url) {
 }
 
 HRESULT CHttpVideoDownload::Save(const char* fileName) noexcept {
-    return Guarded([&] { return DoSave(fileName); });
+    return AtMethodBoundary([&] { return DoSave(fileName); });
 }
 
 HRESULT CHttpVideoDownload::DoSave(const char* fileName) {
@@ -198,7 +188,7 @@ HRESULT CHttpVideoDownload::DoSave(const char* fileName) {
 }
 
 HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
-    return Guarded([&] { return DoSaveCover(fileName); });
+    return AtMethodBoundary([&] { return DoSaveCover(fileName); });
 }
 
 HRESULT CHttpVideoDownload::DoSaveCover(const char* fileName) {
@@ -215,7 +205,7 @@ HRESULT CHttpVideoDownload::GetCover(VARIANT* pVal) noexcept {
         return E_POINTER;
     VariantInit(pVal);
     pVal->vt = VT_NULL;
-    return Guarded([&] { return DoGetCover(pVal); });
+    return AtMethodBoundary([&] { return DoGetCover(pVal); });
 }
 
 HRESULT CHttpVideoDownload::DoGetCover(VARIANT* pVal) {
@@ -223,15 +213,15 @@ HRESULT CHttpVideoDownload::DoGetCover(VARIANT* pVal) {
 }
 
 HRESULT CHttpVideoDownload::GetErrorBox(BSTR* pVal) noexcept {
-    return Guarded([&] { return ReturnString(m_strErrorBox, pVal); });
+    return AtMethodBoundary([&] { return ReturnString(m_strErrorBox, pVal); });
 }
 
 HRESULT CHttpVideoDownload::GetResponseURL(BSTR* pVal) noexcept {
-    return Guarded([&] { return ReturnString(m_strResponseUrl, pVal); });
+    return AtMethodBoundary([&] { return ReturnString(m_strResponseUrl, pVal); });
 }
 
 HRESULT CHttpVideoDownload::get_Title(BSTR* pVal) noexcept {
-    return Guarded([&] { return ReturnString(m_strTitle, pVal); });
+    return AtMethodBoundary([&] { return ReturnString(m_strTitle, pVal); });
 }
 
 HRESULT CHttpVideoDownload::get_Duration(double* pVal) noexcept {
@@ -282,7 +272,7 @@ HRESULT CHttpVideoDownload::put_videoFileCurrent(LONG value) noexcept {
 }
 
 HRESULT CHttpVideoDownload::SetProxy(BSTR proxyName) noexcept {
-    return Guarded([&] {
+    return AtMethodBoundary([&] {
         const WideStringView text = BstrView(proxyName);
         m_strProxy = WideString(text.substr(0, text.find(u'\0')));
         return S_OK;

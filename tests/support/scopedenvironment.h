@@ -1,4 +1,4 @@
-// Small helpers of the network tests: an environment variable set for a scope, a file's bytes.
+// Small helpers of the tests: an environment variable kept for a scope, a file's bytes.
 #pragma once
 
 #include <cstdlib>
@@ -8,25 +8,29 @@
 #include <optional>
 #include <string>
 
-/// Sets (or with a null value removes) one environment variable for the life of the object.
+/// Keeps one environment variable for a scope: it remembers the value it finds, lets the
+/// test set or remove it as often as it likes, and puts the old value (or its absence)
+/// back at the end.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+    explicit ScopedEnvironment(const char* name) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
     }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
+    /// Sets name to value at once; a null value removes it.
+    ScopedEnvironment(const char* name, const char* value) : ScopedEnvironment(name) { Set(value); }
+    ~ScopedEnvironment() { Set(m_old ? m_old->c_str() : nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    /// Sets the variable; a null value removes it.
+    void Set(const char* value) {
+        if (value)
+            ::setenv(m_name, value, 1);
         else
             ::unsetenv(m_name);
     }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    void Unset() { Set(nullptr); }
 
 private:
     const char* m_name;

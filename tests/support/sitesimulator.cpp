@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/support/jsonvalue.h"
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -90,13 +90,23 @@ HttpReply ParseReply(const std::string& raw) {
     return reply;
 }
 
-JsonValue ParseJson(const HttpReply& reply, const std::string& what) {
-    std::string error;
-    auto value = JsonValue::Parse(reply.body, &error);
-    if (!value) {
-        throw std::runtime_error("site simulator answered " + what + " with no JSON (" + error + ")");
+nlohmann::json ParseJson(const HttpReply& reply, const std::string& what) {
+    try {
+        return nlohmann::json::parse(reply.body);
+    } catch (const nlohmann::json::parse_error& error) {
+        throw std::runtime_error("site simulator answered " + what + " with no JSON (" + error.what() + ")");
     }
-    return *value;
+}
+
+// The log's fields as the simulator writes them; a missing or null field reads as empty.
+std::string StringField(const nlohmann::json& entry, const char* name) {
+    const auto it = entry.find(name);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+long long IntegerField(const nlohmann::json& entry, const char* name, long long missing = 0) {
+    const auto it = entry.find(name);
+    return it != entry.end() && it->is_number() ? it->get<long long>() : missing;
 }
 
 } // namespace
@@ -286,26 +296,34 @@ HttpReply SiteSimulator::ControlChecked(const std::string& pathAndQuery) const {
 }
 
 std::vector<SimulatorRequest> SiteSimulator::RequestLog() const {
-    const JsonValue entries = ParseJson(ControlChecked("/log"), "/log");
+    const nlohmann::json entries = ParseJson(ControlChecked("/log"), "/log");
+    if (!entries.is_array()) {
+        throw std::runtime_error("site simulator answered /log with no list: " + entries.dump());
+    }
     std::vector<SimulatorRequest> result;
-    for (const JsonValue& entry : entries.AsArray()) {
+    for (const nlohmann::json& entry : entries) {
         SimulatorRequest request;
-        request.method = entry["method"].AsString();
-        request.url = entry["url"].AsString();
-        request.host = entry["host"].AsString();
-        request.target = entry["target"].AsString();
-        request.kind = entry["kind"].AsString();
-        request.item = entry["item"].AsString();
-        request.format = entry["fmt"].AsString();
-        for (const auto& [name, value] : entry["headers"].AsObject()) {
-            request.headers[Lower(name)] = value.AsString();
+        request.method = StringField(entry, "method");
+        request.url = StringField(entry, "url");
+        request.host = StringField(entry, "host");
+        request.target = StringField(entry, "target");
+        request.kind = StringField(entry, "kind");
+        request.item = StringField(entry, "item");
+        request.format = StringField(entry, "fmt");
+        if (const auto headers = entry.find("headers"); headers != entry.end() && headers->is_object()) {
+            for (const auto& [name, value] : headers->items()) {
+                request.headers[Lower(name)] = value.is_string() ? value.get<std::string>() : std::string();
+            }
         }
-        request.status = static_cast<int>(entry["status"].AsInteger());
-        request.contentLength = entry["content_length"].IsNull() ? -1 : entry["content_length"].AsInteger();
-        request.bytesSent = entry["bytes_sent"].AsInteger();
-        request.completed = entry["completed"].AsBool();
-        for (const JsonValue& id : entry["faults"].AsArray()) {
-            request.faults.push_back(id.AsInteger());
+        request.status = static_cast<int>(IntegerField(entry, "status"));
+        request.contentLength = IntegerField(entry, "content_length", -1);
+        request.bytesSent = IntegerField(entry, "bytes_sent");
+        const auto completed = entry.find("completed");
+        request.completed = completed != entry.end() && completed->is_boolean() && completed->get<bool>();
+        if (const auto faults = entry.find("faults"); faults != entry.end() && faults->is_array()) {
+            for (const nlohmann::json& id : *faults) {
+                request.faults.push_back(id.is_number() ? id.get<long long>() : 0);
+            }
         }
         result.push_back(std::move(request));
     }
@@ -318,7 +336,7 @@ void SiteSimulator::ClearLog() const {
 
 long long SiteSimulator::SetFault(const std::string& query) const {
     const std::string path = "/faults?" + query;
-    return ParseJson(ControlChecked(path), path)["id"].AsInteger();
+    return IntegerField(ParseJson(ControlChecked(path), path), "id");
 }
 
 void SiteSimulator::ClearFaults() const {
@@ -335,8 +353,9 @@ void SiteSimulator::Reset() const {
 
 SimulatorMedia SiteSimulator::Media(const std::string& videoId, const std::string& format) const {
     const std::string path = "/media?video=" + PercentEncode(videoId) + "&fmt=" + PercentEncode(format);
-    const JsonValue value = ParseJson(ControlChecked(path), path);
-    return SimulatorMedia{value["path"].AsString(), value["size"].AsInteger(), value["sha256"].AsString()};
+    const nlohmann::json value = ParseJson(ControlChecked(path), path);
+    return SimulatorMedia{StringField(value, "path"), IntegerField(value, "size"),
+                          StringField(value, "sha256")};
 }
 
 } // namespace testsupport

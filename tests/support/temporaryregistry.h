@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "tests/support/scopedenvironment.h"
+
 class TemporaryRegistry {
 public:
     /// Points VARNELO_REGISTRY at a new database; the registry uses it from its next call.
@@ -18,16 +20,10 @@ public:
                                                     std::error_code(errno, std::generic_category()));
         m_folder = pattern;
         m_database = (m_folder / "registry.db").string();
-        if (const char* previous = std::getenv("VARNELO_REGISTRY"))
-            m_previous = previous;
-        setenv("VARNELO_REGISTRY", m_database.c_str(), 1);
+        m_registryVariable.Set(m_database.c_str());
     }
     /// Restores the variable as it was and removes the folder.
     ~TemporaryRegistry() {
-        if (m_previous)
-            setenv("VARNELO_REGISTRY", m_previous->c_str(), 1);
-        else
-            unsetenv("VARNELO_REGISTRY");
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -38,7 +34,7 @@ public:
     const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
+    ScopedEnvironment m_registryVariable{"VARNELO_REGISTRY"};
     std::filesystem::path m_folder;
     std::string m_database;
-    std::optional<std::string> m_previous;
 };

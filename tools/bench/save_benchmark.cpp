@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/video/httpvideodownload.h"
-#include "resolver/video/resultcodes.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
-
-#include <cstdlib>
 
 #include "frontend/settings/settingvalues.h"
 #include "platform/registry/registry.h"
+#include "tests/support/scopedenvironment.h"
 
 namespace {
 
@@ -46,12 +46,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         Use(m_dir.filePath(QStringLiteral("registry.db")));
     }
-    void TearDown() override {
-        RegistryCloseConnection();
-        unsetenv("VARNELO_REGISTRY");
-    }
-    static void Use(const QString& database) {
-        setenv("VARNELO_REGISTRY", qPrintable(database), 1);
+    void TearDown() override { RegistryCloseConnection(); }
+    void Use(const QString& database) {
+        m_registryVariable.Set(QFile::encodeName(database).constData());
         RegistryCloseConnection();
     }
 
@@ -72,6 +69,7 @@ protected:
         return {type, data};
     }
 
+    ScopedEnvironment m_registryVariable{"VARNELO_REGISTRY"};
     QTemporaryDir m_dir;
 };
 

@@ -16,41 +16,16 @@
 #include <string>
 
 #include "frontend/shell/resultsound.h"
+#include "tests/support/scopedenvironment.h"
 
 namespace {
-
-/// Sets or unsets an environment variable for one test and puts the old value back.
-class EnvironmentVariable {
-public:
-    explicit EnvironmentVariable(const char* name) : m_name(name) {
-        if (const char* value = std::getenv(name)) {
-            m_old = value;
-        }
-    }
-    ~EnvironmentVariable() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-    void Set(const QString& value) { setenv(m_name, QFile::encodeName(value).constData(), 1); }
-    void Unset() { unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class DataFoldersTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_drive.isValid());
-        m_homeVariable.Set(m_home.path());
+        m_homeVariable.Set(QFile::encodeName(m_home.path()).constData());
         m_configVariable.Unset();
         OverrideProgramDrive(m_drive.path());
     }
@@ -68,8 +43,8 @@ protected:
 
     QTemporaryDir m_home;
     QTemporaryDir m_drive;
-    EnvironmentVariable m_homeVariable{"HOME"};
-    EnvironmentVariable m_configVariable{"XDG_CONFIG_HOME"};
+    ScopedEnvironment m_homeVariable{"HOME"};
+    ScopedEnvironment m_configVariable{"XDG_CONFIG_HOME"};
 };
 
 TEST_F(DataFoldersTest, DocumentsIsHomeDocumentsWithoutUserDirsFile) {
@@ -86,7 +61,7 @@ TEST_F(DataFoldersTest, DocumentsFollowsTheXdgUserDirsEntry) {
 
 TEST_F(DataFoldersTest, DocumentsMayBeAnAbsolutePathInXdgConfigHome) {
     const QString config = Home() + QStringLiteral("/elsewhere");
-    m_configVariable.Set(config);
+    m_configVariable.Set(QFile::encodeName(config).constData());
     const QString documents = Home() + QStringLiteral("/abs docs");
     WriteUserDirs(config, "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documents) + "\"");
     EXPECT_EQ(DocumentsFolder(), documents);

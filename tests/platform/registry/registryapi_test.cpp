@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistrytest.h"
 
 extern char** environ;
@@ -393,40 +394,29 @@ TEST_F(RegistryFunctions, StatusTextsAreReadable) {
 // Where the database lives, with and without the overrides.
 class RegistryLocation : public TemporaryRegistryTest {
 protected:
-    void SetUp() override {
-        TemporaryRegistryTest::SetUp();
-        for (const char* name : {"VARNELO_REGISTRY", "XDG_CONFIG_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-    }
     void TearDown() override {
         RegistryCloseConnection();
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         TemporaryRegistryTest::TearDown();
     }
 
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    // Restored after the temporary registry, which changes the first of them itself.
+    ScopedEnvironment m_registryVariable{"VARNELO_REGISTRY"};
+    ScopedEnvironment m_configVariable{"XDG_CONFIG_HOME"};
+    ScopedEnvironment m_homeVariable{"HOME"};
 };
 
 TEST_F(RegistryLocation, FollowsTheOverrideThenTheConfigFolderThenHome) {
     const std::string home = (Folder() / "home").string();
     const std::string config = (Folder() / "config").string();
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    m_homeVariable.Set(home.c_str());
+    m_configVariable.Set(config.c_str());
     EXPECT_EQ(RegistryDatabasePath(), DatabasePath());
 
-    ::unsetenv("VARNELO_REGISTRY");
+    m_registryVariable.Unset();
     EXPECT_EQ(RegistryDatabasePath(), config + "/varnelo/registry.db");
-    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    m_configVariable.Set("relative/ignored");
     EXPECT_EQ(RegistryDatabasePath(), home + "/.config/varnelo/registry.db");
-    ::unsetenv("XDG_CONFIG_HOME");
+    m_configVariable.Unset();
     EXPECT_EQ(RegistryDatabasePath(), home + "/.config/varnelo/registry.db");
 
     // The folders are made on first use.
@@ -441,10 +431,10 @@ TEST_F(RegistryLocation, ChangingTheOverrideSwitchesDatabasesAtTheNextCall) {
         ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"OnlyInFirst", &key), ERROR_SUCCESS);
     }
     const std::string second = (Folder() / "second.db").string();
-    ::setenv("VARNELO_REGISTRY", second.c_str(), 1);
+    m_registryVariable.Set(second.c_str());
     Key key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"OnlyInFirst", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    ::setenv("VARNELO_REGISTRY", DatabasePath().c_str(), 1);
+    m_registryVariable.Set(DatabasePath().c_str());
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"OnlyInFirst", KEY_READ, &key), ERROR_SUCCESS);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/com/classinfo.h"
 #include "platform/com/stream.h"
 #include "platform/registry/registry.h"
+#include "tests/support/outerobject.h"
 #include "tests/support/temporaryregistry.h"
 
 namespace {
@@ -287,19 +288,7 @@ TEST_F(VidrakeComponent, CanUnloadOnlyWhenNoObjectLives) {
 }
 
 TEST_F(VidrakeComponent, AggregatesInsideAnOuterObject) {
-    struct Outer final : IUnknown {
-        HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-            if (riid == IID_IUnknown) {
-                *ppv = this;
-                return S_OK;
-            }
-            return inner->QueryInterface(riid, ppv);
-        }
-        ULONG AddRef() noexcept override { return ++refs; }
-        ULONG Release() noexcept override { return --refs; }
-        IUnknown* inner = nullptr;
-        ULONG refs = 1;
-    } outer;
+    OuterObject outer;
     void* refused = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_CHttpVideoDownload, &outer, CLSCTX_ALL, IID_IDispatch, &refused),
               CLASS_E_NOAGGREGATION);
@@ -312,7 +301,9 @@ TEST_F(VidrakeComponent, AggregatesInsideAnOuterObject) {
     IUnknown* identity = nullptr;
     ASSERT_EQ(video->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
     EXPECT_EQ(identity, &outer);
+    identity->Release();
     video->Release();
+    EXPECT_EQ(outer.refs, 1u);
     outer.inner->Release();
 }
 

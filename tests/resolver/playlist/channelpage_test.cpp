@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "resolver/playlist/decimaltext.h"
+#include "resolver/text/decimaltext.h"
 #include "resolver/text/pagetext.h"
 
 namespace {

@@ -2,10 +2,12 @@
 // public interface, as the component library's class puts it, without the registry.
 #pragma once
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
+#include "platform/com/refcountedobject.h"
 #include "resolver/video/httpvideodownload.h"
 
-class TestVideoObject final : public IHttpVideoDownload, public CHttpVideoDownload {
+class TestVideoObject final : public CRefCountedObject<IHttpVideoDownload, IDispatch>,
+                              public CHttpVideoDownload {
 public:
     /// Counts the objects made, so a test can tell whether the lookup asked for one.
     static inline int s_nCreated = 0;
@@ -18,22 +20,6 @@ public:
         return S_OK;
     }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (riid == IUnknown::iid || riid == IDispatch::iid || riid == IHttpVideoDownload::iid) {
-            *ppv = static_cast<IHttpVideoDownload*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++m_nRefs; }
-    ULONG Release() noexcept override {
-        const ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
@@ -71,5 +57,4 @@ public:
 
 private:
     ~TestVideoObject() override = default;
-    ULONG m_nRefs = 1;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/runtime.h"
 #include "tests/resolver/playlist/testplaylist.h"
 #include "tests/support/sitesimulatortest.h"

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/text/addresskind.h"
 #include "resolver/text/urlparam.h"
-#include "resolver/video/resultcodes.h"
 #include "tests/resolver/playlist/testplaylist.h"
 #include "tests/support/sitesimulatortest.h"
 

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/text/urlparam.h"
 #include "resolver/transport/transfersettings.h"
 #include "resolver/transport/winhttpfile.h"
-#include "resolver/video/resultcodes.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulatortest.h"
 

@@ -1,4 +1,4 @@
-"""Host names the simulator answers for; they mirror platform/sitehosts.h."""
+"""Host names the simulator answers for; they mirror resolver/sitehosts.h and frontend/shell/makerhost.h."""
 
 MAIN_HOST = "www.youtube.com"
 BARE_HOST = "youtube.com"

@@ -1,19 +1,17 @@
 // The test component: one class with a dual interface, an event source and class info.
 #include "tests/platform/com/testcomponent/calculator.h"
 
-#include <atomic>
-#include <new>
-
 #include "platform/com/classesroot.h"
 #include "platform/com/classinfo.h"
 #include "platform/com/componentexport.h"
+#include "platform/com/componentfactory.h"
 #include "platform/com/connectionpoint.h"
+#include "platform/com/dispatchimpl.h"
+#include "platform/com/refcountedobject.h"
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
 
 namespace {
-
-std::atomic<long> g_locks{0};
 
 const InterfaceDescription& CalculatorDescription() {
     static const InterfaceDescription description{
@@ -56,50 +54,20 @@ const CoClassDescription& ClassDescription() {
     return description;
 }
 
-class Calculator final : public ICalculator, public IConnectionPointContainer, public IProvideClassInfo2 {
+class Calculator final : public CDispatchImpl<Calculator, ICalculator>,
+                         public IConnectionPointContainer,
+                         public IProvideClassInfo2 {
 public:
-    Calculator() : m_events(this, DIID__ICalculatorEvents) { ++g_locks; }
-    ~Calculator() { --g_locks; }
+    static const InterfaceDescription& Description() { return CalculatorDescription(); }
+
+    Calculator() : m_events(this, DIID__ICalculatorEvents) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == ICalculator::iid || riid == IID_IDispatch)
-            *ppv = static_cast<ICalculator*>(this);
-        else if (riid == IConnectionPointContainer::iid)
-            *ppv = static_cast<IConnectionPointContainer*>(this);
-        else if (riid == IProvideClassInfo2::iid || riid == IProvideClassInfo::iid)
-            *ppv = static_cast<IProvideClassInfo2*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+        return HandOutInterface<ICalculator, IDispatch, IConnectionPointContainer, IProvideClassInfo2,
+                                IProvideClassInfo>(this, riid == IID_IUnknown ? ICalculator::iid : riid, ppv);
     }
-    ULONG AddRef() noexcept override { return ++m_refs; }
-    ULONG Release() noexcept override {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-    HRESULT GetTypeInfoCount(UINT* count) noexcept override {
-        *count = 1;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID lcid, ITypeInfo** info) noexcept override {
-        return CreateInterfaceTypeInfo(CalculatorDescription(), lcid, info);
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept override {
-        return DispatchGetIDsOfNames(CalculatorDescription(), names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argErr) noexcept override {
-        return DispatchInvoke(CalculatorDescription(), static_cast<ICalculator*>(this), id, flags, params,
-                              result, argErr);
-    }
+    ULONG AddRef() noexcept override { return m_references.Add(); }
+    ULONG Release() noexcept override { return m_references.Drop(this); }
 
     HRESULT Add(LONG a, LONG b, LONG* sum) noexcept override {
         *sum = a + b;
@@ -164,41 +132,13 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
+    CModuleLock m_moduleLock;
+    CReferenceCount m_references;
     ConnectionPoint m_events;
     Bstr m_name{u"calculator"};
 };
 
-class CalculatorFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return 2; } // a static object
-    ULONG Release() noexcept override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) noexcept override {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* object = new (std::nothrow) Calculator;
-        if (!object)
-            return E_OUTOFMEMORY;
-        HRESULT hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL lock) noexcept override {
-        g_locks += lock ? 1 : -1;
-        return S_OK;
-    }
-};
-
-CalculatorFactory g_factory;
+CComponentFactory<Calculator, Aggregation::Refused> g_factory;
 
 } // namespace
 
@@ -212,7 +152,7 @@ COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** p
 }
 
 COMPONENT_EXPORT HRESULT DllCanUnloadNow() {
-    return g_locks == 0 ? S_OK : S_FALSE;
+    return ComponentModule().CanUnloadNow();
 }
 
 // The version-independent ProgID names its class only through CurVer, so that lookups

@@ -1,11 +1,11 @@
 // Downloading cover pictures.
-#include "resolver/video/coverdownload.h"
+#include "resolver/objectsupport/coverdownload.h"
 
 #include <cstring>
 #include <vector>
 
+#include "resolver/objectsupport/resultcodes.h"
 #include "resolver/transport/fetch.h"
-#include "resolver/video/resultcodes.h"
 
 HRESULT SaveCoverPicture(const WideString& url, const WideString& proxy, CEventBase* target,
                          const WideString& fileName, std::string* failure) {

@@ -1,5 +1,5 @@
 // Tests of DecimalValue: numbers as the feed and the pages write them, and what is not a number.
-#include "resolver/playlist/decimaltext.h"
+#include "resolver/text/decimaltext.h"
 
 #include <gtest/gtest.h>
 

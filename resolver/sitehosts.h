@@ -1,5 +1,5 @@
-// Host names of the video site and of the maker's web server: defined once, used by
-// the resolver, the program and (mirrored in its scenario defaults) the site simulator.
+// Host names of the video site that the resolver asks; the site simulator's scenario
+// defaults mirror them.
 #pragma once
 
 namespace sitehosts {
@@ -12,9 +12,5 @@ inline constexpr char16_t BareHost[] = u"youtube.com";
 inline constexpr char16_t FeedHost[] = u"gdata.youtube.com";
 /// Scheme and host put in front of the relative addresses of list pages.
 inline constexpr char16_t BaseAddress[] = u"http://www.youtube.com";
-/// Host that serves video thumbnails.
-inline constexpr char16_t ThumbnailHost[] = u"i.ytimg.com";
-/// The maker's web host: update manifest, solutions page, product pages.
-inline constexpr char16_t MakerHost[] = u"www.varnelo.example";
 
 } // namespace sitehosts

@@ -5,6 +5,7 @@
 
 /// Type library "Tagrelle", version 1.0.
 inline constexpr GUID LIBID_Tagrelle = MakeGuid("EF3F7135-530A-46D7-80C5-DC40C807D2C7");
+/// The creatable class, "Tagrelle.ID3ComTag".
 inline constexpr CLSID CLSID_ID3ComTag = MakeGuid("DC496F22-556E-4FD9-9C22-CE4E01CD389A");
 
 /// Frame types of FindFrameINT32.
@@ -21,21 +22,27 @@ inline constexpr HRESULT ID3_E_NOTMPEG = MakeHResult(0x80040311);    // the file
 inline constexpr HRESULT ID3_E_SAVEFAILED = MakeHResult(0x80040312); // writing failed; the file is unchanged
 inline constexpr HRESULT ID3_E_CANNOTREAD = MakeHResult(0x80040313); // the file cannot be opened
 
-/// One field of a frame.
+/// One field of a picture frame; each field answers only the accessors of its kind, the
+/// others return E_INVALIDARG. Changes reach the file with the tag's next SaveV2Tag.
 struct IID3ComField : IDispatch {
     static constexpr IID iid = MakeGuid("D745A089-33E0-4D5B-BC5A-2DC5B7814BE7");
+    /// The picture type (ID3_FIELD_PICTURETYPE): 0 other, 3 front cover, ...
     virtual HRESULT get_Long(LONG* value) noexcept = 0;
+    /// Sets the picture type, 0 to 255; E_INVALIDARG outside.
     virtual HRESULT set_Long(LONG value) noexcept = 0;
-    /// Text of a text field; only item 0 exists.
+    /// The MIME type (ID3_FIELD_MIMETYPE); only item 0 exists.
     virtual HRESULT get_Text(LONG item, BSTR* text) noexcept = 0;
+    /// Sets the MIME type, item 0 only; E_INVALIDARG for text beyond Latin-1.
     virtual HRESULT set_Text(LONG item, BSTR text) noexcept = 0;
-    /// Binary data as a VARIANT holding a one-dimensional byte array (VT_ARRAY | VT_UI1).
+    /// The picture bytes (ID3_FIELD_DATA) as a one-dimensional byte array
+    /// (VT_ARRAY | VT_UI1) the caller owns.
     virtual HRESULT get_Binary(VARIANT* data) noexcept = 0;
-    /// Accepts a byte array, also by reference; VT_NULL or VT_EMPTY clears the data.
+    /// Sets the picture bytes from a byte array, also by reference; VT_NULL or VT_EMPTY
+    /// clears them; DISP_E_TYPEMISMATCH for anything else.
     virtual HRESULT set_Binary(VARIANT data) noexcept = 0;
 };
 
-/// One frame of the ID3v2 tag.
+/// One attached-picture frame of the ID3v2 tag, shared with its tag object.
 struct IID3ComFrame : IDispatch {
     static constexpr IID iid = MakeGuid("9E5251CD-0040-4D1D-B468-DEB1AD280272");
     /// The frame type (ID3_FRAME_PICTURE).
@@ -49,7 +56,8 @@ struct IID3ComFrame : IDispatch {
 /// file as it was.
 struct IID3ComTag : IDispatch {
     static constexpr IID iid = MakeGuid("D1CB336A-B445-4786-B86A-B6F3F04A85DA");
-    /// Binds the object to an MP3 file and reads the tags it has.
+    /// Binds the object to an MP3 file and reads the tags it has. S_OK, ID3_E_CANNOTREAD
+    /// or ID3_E_NOTMPEG.
     virtual HRESULT Link(BSTR path) noexcept = 0;
     /// Track number; 0 or less means none.
     virtual HRESULT get_Track(LONG* value) noexcept = 0;
@@ -57,7 +65,7 @@ struct IID3ComTag : IDispatch {
     /// ID3v1 genre number; outside 0..191 means none.
     virtual HRESULT get_Genre(LONG* value) noexcept = 0;
     virtual HRESULT set_Genre(LONG value) noexcept = 0;
-    /// Text fields; "" removes the field.
+    /// Text fields, read and set for both tags; "" removes the field.
     virtual HRESULT get_Year(BSTR* text) noexcept = 0;
     virtual HRESULT set_Year(BSTR text) noexcept = 0;
     virtual HRESULT get_Title(BSTR* text) noexcept = 0;
@@ -73,9 +81,11 @@ struct IID3ComTag : IDispatch {
     /// S_FALSE and null when there is none.
     virtual HRESULT FindFrameINT32(LONG frameType, LONG fieldType, LONG value, VARIANT_BOOL create,
                                    IID3ComFrame** frame) noexcept = 0;
-    /// Writes the ID3v1.1 tag (Latin-1 texts cut to their fields, track and genre).
+    /// Writes the ID3v1.1 tag (Latin-1 texts cut to their fields, track and genre). S_OK,
+    /// ID3_E_NOTLINKED or ID3_E_SAVEFAILED (the file is unchanged).
     virtual HRESULT SaveV1Tag() noexcept = 0;
-    /// Writes the ID3v2.3 tag (each text in Latin-1 when it fits, else UTF-16).
+    /// Writes the ID3v2.3 tag with its pictures (each text in Latin-1 when it fits, else
+    /// UTF-16). S_OK, ID3_E_NOTLINKED or ID3_E_SAVEFAILED (the file is unchanged).
     virtual HRESULT SaveV2Tag() noexcept = 0;
 };
 

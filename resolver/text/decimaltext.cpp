@@ -1,5 +1,5 @@
 // Decimal integers from text, as _wtoi reads them.
-#include "resolver/playlist/decimaltext.h"
+#include "resolver/text/decimaltext.h"
 
 #include <limits>
 

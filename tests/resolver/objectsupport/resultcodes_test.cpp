@@ -1,5 +1,5 @@
 // Tests of the mapping from transfer results to component result codes.
-#include "resolver/video/resultcodes.h"
+#include "resolver/objectsupport/resultcodes.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ inline HRESULT ReturnString(const WideString& text, BSTR* pVal) {
 }
 
 /// Runs an interface method's body: nothing may be thrown across the interface.
-template <class Body> HRESULT Guarded(Body&& body) noexcept {
+template <class Body> HRESULT AtMethodBoundary(Body&& body) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 // The mapping from transfer results to the result codes of the component objects.
 #pragma once
 
-#include "packages/wrappers/vidrakeinterfaces.h"
+#include "interfaces/vidrakeinterfaces.h"
 #include "resolver/transport/transferresult.h"
 
 /// TR_CONNECT_FAILED -> VD_E_CONNECT, TR_CANCELLED -> VD_E_CANCELLED,

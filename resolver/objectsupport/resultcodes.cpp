@@ -1,5 +1,5 @@
 // Mapping transfer results to component result codes.
-#include "resolver/video/resultcodes.h"
+#include "resolver/objectsupport/resultcodes.h"
 
 HRESULT TransferResultToHResult(std::int32_t result) {
     switch (result) {

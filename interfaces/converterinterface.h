@@ -6,6 +6,7 @@
 
 /// Type library "Kalvex", version 1.0.
 inline constexpr GUID LIBID_Kalvex = MakeGuid("E6A219EF-650E-4FC6-8D37-BE8ACE0FDAEE");
+/// The creatable class, "Kalvex.VideoConverter".
 inline constexpr CLSID CLSID_CVideoConverter = MakeGuid("2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2");
 
 /// Output formats of SetOutputAudioFormat.
@@ -34,9 +35,11 @@ inline constexpr HRESULT KVX_E_BUSY = MakeHResult(0x80040305);         // a conv
 ///   (no file when Close came before any sound was converted).
 struct IVideoConverter : IDispatch {
     static constexpr IID iid = MakeGuid("65944E84-3390-43F2-9FE7-27E29BB4A37B");
-    /// Starts converting the opened file into path and returns at once: S_OK when started.
+    /// Starts converting the opened file into path and returns at once: S_OK when started;
+    /// KVX_E_NOTOPENED, KVX_E_BADFORMAT, KVX_E_OUTPUTFAILED or KVX_E_BUSY when refused.
     virtual HRESULT Save(BSTR path) noexcept = 0;
-    /// Probes a local media file; S_OK when it has audio that can be converted.
+    /// Probes a local media file; S_OK when it has audio that can be converted, else
+    /// KVX_E_OPENFAILED or KVX_E_NOAUDIO (KVX_E_BUSY while a conversion runs).
     virtual HRESULT Open(BSTR path) noexcept = 0;
     /// Media seconds converted so far; -1 when no conversion is running (ended or closed).
     virtual HRESULT GetTimeProcessed(double* seconds) noexcept = 0;
