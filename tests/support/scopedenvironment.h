@@ -1,12 +1,12 @@
-// Small helpers of the network tests: an environment variable set for a scope, a file's bytes.
+// Small helpers of the network tests: an environment variable set for a scope, and the file
+// helpers they use with it.
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+
+#include "tests/support/testfiles.h"
 
 /// Sets (or with a null value removes) one environment variable for the life of the object.
 class ScopedEnvironment {
@@ -32,9 +32,3 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-/// The whole content of a file ("" when it cannot be read).
-inline std::string FileContents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}

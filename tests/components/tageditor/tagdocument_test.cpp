@@ -9,8 +9,10 @@
 #include <csignal>
 #include <fstream>
 
-#include "tests/components/converter/testmedia.h"
 #include "tests/components/tageditor/tagreader.h"
+#include "tests/support/shellcommand.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testmedia.h"
 
 namespace {
 
@@ -24,17 +26,8 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 class TagDocumentTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_media = new TestFolder();
-        ASSERT_TRUE(MakeMedia(s_media->File("clean.mp3"), MediaKind::Mp3, 2.0));
-    }
-    static void TearDownTestSuite() {
-        delete s_media;
-        s_media = nullptr;
-    }
     void SetUp() override {
-        m_mp3 = m_folder.File("song.mp3");
-        ASSERT_TRUE(RunCommand("cp " + ShellQuote(s_media->File("clean.mp3")) + " " + ShellQuote(m_mp3)));
+        m_mp3 = CopyMedia(TestMedia::Mp3, m_folder);
         std::ofstream(m_folder.File("video.jpg"), std::ios::binary) << m_videoPicture;
         std::ofstream(m_folder.File("cover.jpg"), std::ios::binary) << m_coverPicture;
     }
@@ -66,13 +59,11 @@ protected:
         ASSERT_TRUE(pictures.SaveV2().Ok());
     }
 
-    static TestFolder* s_media;
     TestFolder m_folder;
     std::string m_mp3;
     std::string m_videoPicture = std::string("\xFF\xD8\xFF\xE0video thumbnail", 19) + std::string(3000, 'v');
     std::string m_coverPicture = std::string("\xFF\xD8\xFF\xE0list cover", 14) + std::string(5000, 'c');
 };
-TestFolder* TagDocumentTest::s_media = nullptr;
 
 TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) {
     WriteBothPasses();
@@ -105,7 +96,7 @@ TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) 
     EXPECT_EQ(tags["v1.genre.byte"], "17");
 
     // The audio stays playable and as long as before.
-    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 2.0, 0.1);
+    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 3.0, 0.1);
 }
 
 TEST_F(TagDocumentTest, LinkReadsTheTagsAlreadyThereAndKeepsWhatIsNotSetAgain) {
@@ -132,10 +123,7 @@ TEST_F(TagDocumentTest, LinkReadsTheTagsAlreadyThereAndKeepsWhatIsNotSetAgain) {
 }
 
 TEST_F(TagDocumentTest, TagsOfOtherProgramsSurviveAndEmptyTextsRemoveTheirFields) {
-    ASSERT_TRUE(RunCommand("ffmpeg -nostdin -loglevel error -y -i " + ShellQuote(s_media->File("clean.mp3")) +
-                           " -c copy -id3v2_version 3 -metadata title=Old -metadata composer=Someone "
-                           "-metadata album=Gone " +
-                           ShellQuote(m_mp3)));
+    m_mp3 = CopyMedia(TestMedia::Mp3TaggedElsewhere, m_folder);
     CTagDocument document;
     ASSERT_TRUE(document.Link(m_mp3).Ok());
     EXPECT_EQ(document.Text(TagText::Title), u"Old");
@@ -167,11 +155,11 @@ TEST_F(TagDocumentTest, BadFilesAreRefusedAndLeftAlone) {
     EXPECT_EQ(document.Link(m_folder.File("missing.mp3")).status, TagStatus::CannotRead);
     const std::string text = m_folder.File("notes.mp3");
     std::ofstream(text) << "just some words, no audio frames here\n";
-    const std::string before = FileBytes(text);
+    const std::string before = FileContents(text);
     EXPECT_EQ(document.Link(text).status, TagStatus::NotMpeg);
     EXPECT_FALSE(document.Linked());
     EXPECT_EQ(document.SaveV2().status, TagStatus::NotLinked);
-    EXPECT_EQ(FileBytes(text), before);
+    EXPECT_EQ(FileContents(text), before);
 }
 
 TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
@@ -180,7 +168,7 @@ TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
     document.SetText(TagText::Title, u"Never written");
     auto picture = document.FindPicture(0, true);
     picture->data = Bytes(std::string(200000, 'x'));
-    const std::string before = FileBytes(m_mp3);
+    const std::string before = FileContents(m_mp3);
 
     // A file size limit below the tagged size makes the writes fail as a full disk would.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -194,7 +182,7 @@ TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
 
     EXPECT_EQ(result.status, TagStatus::SaveFailed);
     EXPECT_FALSE(result.reason.empty());
-    EXPECT_EQ(FileBytes(m_mp3), before);
+    EXPECT_EQ(FileContents(m_mp3), before);
     // No copy is left behind in the folder.
     EXPECT_TRUE(RunCommand("test -z \"$(ls -A " + ShellQuote(m_folder.Path()) + " | grep tagsave)\""));
 }

@@ -14,6 +14,7 @@
 #include "resolver/transport/useragent.h"
 #include "resolver/transport/winhttpfile.h"
 #include "resolver/transport/wininetfile.h"
+#include "tests/resolver/transport/scopedtransfertimeouts.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulatortest.h"
 
@@ -34,14 +35,6 @@ std::string ReadAll(CHttpFileBase& file) {
 
 class HttpFileTest : public testsupport::SiteSimulatorTest {
 protected:
-    void SetUp() override {
-        SiteSimulatorTest::SetUp();
-        m_saved = CurrentTransferTimeouts();
-        SetTransferTimeouts(
-            {.connectMilliseconds = 2000, .stallSeconds = 1, .reconnectPauseMilliseconds = 10});
-    }
-    void TearDown() override { SetTransferTimeouts(m_saved); }
-
     WideString Proxy() const { return NarrowToWide(Simulator().ProxyAddress()); }
 
     // The stream address of a video's default variant, with the token the site hands out.
@@ -51,16 +44,7 @@ protected:
         return u"http://youtube.com/get_video?video_id=" + NarrowToWide(id) + u"&t=" + token;
     }
 
-    std::vector<SimulatorRequest> Requests(const std::string& kind) const {
-        std::vector<SimulatorRequest> matching;
-        for (const SimulatorRequest& request : Simulator().RequestLog()) {
-            if (request.kind == kind)
-                matching.push_back(request);
-        }
-        return matching;
-    }
-
-    TransferTimeouts m_saved;
+    ScopedTransferTimeouts m_timeouts{ScopedTransferTimeouts::Quick()};
 };
 
 const WideString InfoUrl = u"http://www.youtube.com/get_video_info?video_id=vidOk000001";
