@@ -201,6 +201,13 @@ TEST_F(ID3ComTagTest, BadFilesGiveResultCodesAndStayUntouched) {
     tag.set_Title(u"x");
     EXPECT_EQ(tag.SaveV1Tag(), ID3_E_NOTLINKED);
     EXPECT_EQ(FileContents(page), before);
+
+    // A video whose data happens to hold MPEG audio frame headers is no MP3 file either.
+    const std::string video = CopyMedia(TestMedia::Mp4WithFrameSync, m_folder);
+    const std::string videoBefore = FileContents(video);
+    EXPECT_EQ(tag.Link(Utf8ToWide(video)), ID3_E_NOTMPEG);
+    EXPECT_EQ(tag.SaveV2Tag(), ID3_E_NOTLINKED);
+    EXPECT_EQ(FileContents(video), videoBefore);
 }
 
 TEST_F(ID3ComTagTest, LateBoundCallsFindFramesAndSetTexts) {
