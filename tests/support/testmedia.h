@@ -20,6 +20,8 @@ enum class TestMedia {
                         // "Someone", album "Gone"
     Mp3RateChange,      // 3 s of 44.1 kHz stereo MP3 followed by 3 s of 22.05 kHz mono
     Mp4WithFrameSync,   // 1 s MPEG-4 video whose video data holds a valid MPEG audio frame pair
+                        // (committed: ffmpeg, testsrc2 96x72 with noise seed 41, H.264 and
+                        // AAC; the first of 200 seeds whose file TagLib took for MPEG audio)
 };
 
 /// Copies the medium into the folder under its own name, once; returns the copy's path.
