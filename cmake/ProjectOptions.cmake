@@ -20,11 +20,13 @@ function(varnelo_component_library target)
         PREFIX "")
 endfunction()
 
-# Adds the listed sub-folders that hold a CMakeLists.txt.
+# Adds the listed sub-folders; a listed folder without a CMakeLists.txt is an error, so that a
+# misspelt or removed folder cannot silently drop its targets and tests.
 macro(varnelo_add_subdirectories)
     foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}: listed, but there is no CMakeLists.txt")
         endif()
+        add_subdirectory(${dir})
     endforeach()
 endmacro()

@@ -81,10 +81,15 @@ void AddPicture(TagLib::ID3v2::Tag* tag, const CTagPicture& picture) {
     tag->addFrame(frame);
 }
 
-/// The check after each save: the audio is untouched and TagLib reads the file again.
+/// The check after each save: the audio is untouched, still starts where the tags end, and
+/// TagLib reads the file again.
 bool CheckSaved(const std::string& original, const std::string& copy, std::string& error) {
     if (!SameAudioData(original, copy, error))
         return false;
+    if (!MpegAudioFollowsTags(copy, error)) {
+        error = original + ": not an MPEG audio file, so no tag is written into it";
+        return false;
+    }
     TagLib::MPEG::File file(copy.c_str(), false);
     if (!file.isValid()) {
         error = copy + ": the written file is no longer readable";
@@ -111,7 +116,8 @@ TagResult CTagDocument::Link(const std::string& path) {
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isOpen())
         return {TagStatus::CannotRead, path + ": the file cannot be opened"};
-    if (!file.isValid() || file.firstFrameOffset() < 0)
+    std::string error;
+    if (!file.isValid() || !MpegAudioFollowsTags(path, error) || file.firstFrameOffset() < 0)
         return {TagStatus::NotMpeg, path + ": not an MPEG audio file"};
 
     if (TagLib::ID3v2::Tag* tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr) {

@@ -1,12 +1,12 @@
-// Small helpers of the tests: an environment variable kept for a scope, a file's bytes.
+// Small helpers of the tests: an environment variable kept for a scope, and the file helpers
+// the network tests use with it.
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+
+#include "tests/support/testfiles.h"
 
 /// Keeps one environment variable for a scope: it remembers the value it finds, lets the
 /// test set or remove it as often as it likes, and puts the old value (or its absence)
@@ -36,9 +36,3 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-/// The whole content of a file ("" when it cannot be read).
-inline std::string FileContents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}

@@ -28,4 +28,12 @@ void SiteSimulatorTest::SetUp() {
     }
 }
 
+std::vector<SimulatorRequest> SiteSimulatorTest::Requests(const std::string& kind) {
+    std::vector<SimulatorRequest> matching;
+    for (const SimulatorRequest& request : Simulator().RequestLog())
+        if (kind.empty() || request.kind == kind)
+            matching.push_back(request);
+    return matching;
+}
+
 } // namespace testsupport

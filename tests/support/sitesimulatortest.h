@@ -22,6 +22,8 @@ class SiteSimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override;
     static SiteSimulator& Simulator() { return SharedSiteSimulator(); }
+    /// The request log; only the requests of that kind when one is given.
+    static std::vector<SimulatorRequest> Requests(const std::string& kind = {});
 };
 
 } // namespace testsupport

@@ -11,45 +11,25 @@
 #include <thread>
 #include <vector>
 
-#include "tests/components/converter/testmedia.h"
+#include "tests/components/converter/conversionpoll.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testmedia.h"
 
 namespace {
 
-/// Polls like the front end does (faster), until -1; returns the values seen before it.
 std::vector<double> PollUntilEnd(CAudioConverter& converter) {
-    std::vector<double> seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    for (;;) {
-        const double t = converter.TimeProcessed();
-        if (static_cast<long>(t) == -1 || std::chrono::steady_clock::now() > deadline)
-            return seen;
-        seen.push_back(t);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return PollConversion([&] { return converter.TimeProcessed(); });
 }
 
 class AudioConverterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_folder = new TestFolder();
-        ASSERT_TRUE(MakeMedia(Mp4(), MediaKind::Mp4Aac, 6.0));
-        ASSERT_TRUE(MakeMedia(Flv(), MediaKind::FlvMp3, 6.0));
-        ASSERT_TRUE(MakeMedia(FlvAac(), MediaKind::FlvAac, 6.0));
-        ASSERT_TRUE(MakeMedia(Long(), MediaKind::Mp4Aac, 300.0));
-    }
-    static void TearDownTestSuite() {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-    static std::string Mp4() { return s_folder->File("source.mp4"); }
-    static std::string Flv() { return s_folder->File("source.flv"); }
-    static std::string FlvAac() { return s_folder->File("source-aac.flv"); }
-    static std::string Long() { return s_folder->File("long.mp4"); }
+    std::string Mp4() const { return CopyMedia(TestMedia::Mp4Aac, m_out); }
+    std::string Flv() const { return CopyMedia(TestMedia::FlvMp3, m_out); }
+    std::string FlvAac() const { return CopyMedia(TestMedia::FlvAac, m_out); }
+    std::string Long() const { return CopyMedia(TestMedia::LongMp4Aac, m_out); }
 
     TestFolder m_out;
-    static TestFolder* s_folder;
 };
-TestFolder* AudioConverterTest::s_folder = nullptr;
 
 struct PresetCase {
     const char* name;
@@ -168,8 +148,7 @@ TEST_F(AudioConverterTest, CloseWithoutARunningConversionChangesNothing) {
 }
 
 TEST_F(AudioConverterTest, TruncatedDownloadWithIndexAtTheEndCannotBeOpened) {
-    const std::string cut = m_out.File("cut-tail.mp4");
-    ASSERT_TRUE(MakeMedia(cut, MediaKind::Mp4AacTail, 6.0));
+    const std::string cut = CopyMedia(TestMedia::Mp4AacIndexAtEnd, m_out);
     ASSERT_TRUE(TruncateFile(cut, 0.6));
     CAudioConverter converter;
     EXPECT_EQ(converter.Open(cut).status, ConverterStatus::CannotOpen);
@@ -179,15 +158,13 @@ TEST_F(AudioConverterTest, TruncatedDownloadWithIndexAtTheEndCannotBeOpened) {
 }
 
 TEST_F(AudioConverterTest, TruncatedDownloadFailsMidwayAndLeavesNoOutput) {
-    for (auto [kind, name] :
-         {std::pair{MediaKind::Mp4Aac, "cut.mp4"}, std::pair{MediaKind::FlvMp3, "cut.flv"}}) {
-        SCOPED_TRACE(name);
-        const std::string cut = m_out.File(name);
-        ASSERT_TRUE(MakeMedia(cut, kind, 6.0));
+    for (TestMedia media : {TestMedia::Mp4Aac, TestMedia::FlvMp3}) {
+        const std::string cut = CopyMedia(media, m_out);
+        SCOPED_TRACE(cut);
         ASSERT_TRUE(TruncateFile(cut, 0.5));
         CAudioConverter converter;
         ASSERT_TRUE(converter.Open(cut).Ok()); // the index still promises six seconds
-        const std::string output = m_out.File(std::string(name) + ".mp3");
+        const std::string output = cut + ".mp3";
         ASSERT_TRUE(converter.Start(output).Ok());
         PollUntilEnd(converter);
         EXPECT_EQ(converter.TimeProcessed(), -1.0);
@@ -273,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioConverterTest, OpenRefusesFilesWithoutAudioOrThatAreNoMediaContainer) {
     CAudioConverter converter;
-    const std::string videoOnly = m_out.File("video-only.mp4");
-    ASSERT_TRUE(MakeMedia(videoOnly, MediaKind::Mp4VideoOnly, 2.0));
+    const std::string videoOnly = CopyMedia(TestMedia::Mp4VideoOnly, m_out);
     EXPECT_EQ(converter.Open(videoOnly).status, ConverterStatus::NoAudio);
     EXPECT_EQ(converter.Duration(), 0.0);
 
@@ -309,8 +285,7 @@ TEST_F(AudioConverterTest, PlaylistAndConcatFilesNeverMakeTheConverterReadOtherF
 }
 
 TEST_F(AudioConverterTest, PlainAudioFilesAreAcceptedToo) {
-    const std::string mp3 = m_out.File("plain.mp3");
-    ASSERT_TRUE(MakeMedia(mp3, MediaKind::Mp3, 3.0));
+    const std::string mp3 = CopyMedia(TestMedia::Mp3, m_out);
     CAudioConverter converter;
     ASSERT_TRUE(converter.Open(mp3).Ok());
     ASSERT_TRUE(converter.SetAudioFormat({AudioContainer::Wav, 0, 44100, 2}).Ok());
@@ -322,16 +297,7 @@ TEST_F(AudioConverterTest, PlainAudioFilesAreAcceptedToo) {
 
 TEST_F(AudioConverterTest, SoundThatChangesRateAndChannelsMidwayIsConvertedWhole) {
     // Three seconds of 44.1 kHz stereo followed by three seconds of 22.05 kHz mono.
-    const std::string first = m_out.File("first.mp3"), second = m_out.File("second.mp3");
-    const std::string joined = m_out.File("joined.mp3");
-    ASSERT_TRUE(RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=sample_rate=44100:duration=3 "
-                           "-c:a libmp3lame -ac 2 -b:a 128k " +
-                           ShellQuote(first)));
-    ASSERT_TRUE(RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=sample_rate=22050:duration=3 "
-                           "-c:a libmp3lame -ac 1 -b:a 64k " +
-                           ShellQuote(second)));
-    ASSERT_TRUE(
-        RunCommand("cat " + ShellQuote(first) + " " + ShellQuote(second) + " > " + ShellQuote(joined)));
+    const std::string joined = CopyMedia(TestMedia::Mp3RateChange, m_out);
     CAudioConverter converter;
     ASSERT_TRUE(converter.Open(joined).Ok());
     ASSERT_TRUE(converter.Start(m_out.File("whole.mp3")).Ok());

@@ -2,15 +2,13 @@
 // through TVideoConverter, Close, refusals, late binding and unloading.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
-#include <thread>
 #include <vector>
 
 #include "packages/wrappers/converterclient.h"
 #include "platform/com/runtime.h"
-#include "tests/components/converter/componentregistration.h"
-#include "tests/components/converter/testmedia.h"
+#include "tests/components/converter/conversionpoll.h"
+#include "tests/support/componentregistration.h"
+#include "tests/support/testmedia.h"
 
 namespace {
 
@@ -18,30 +16,15 @@ const std::string kLibrary = VARNELO_KALVEX_LIBRARY;
 
 /// The program's poll: until the truncated value is -1, returning what it saw before.
 std::vector<double> Poll(TVideoConverter& converter) {
-    std::vector<double> seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    for (;;) {
+    return PollConversion([&] {
         double t = 0.0;
         EXPECT_EQ(converter.GetTimeProcessed(&t), S_OK);
-        if (std::trunc(t) == -1.0 || std::chrono::steady_clock::now() > deadline)
-            return seen;
-        seen.push_back(t);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return t;
+    });
 }
 
 class VideoConverterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_media = new TestFolder();
-        ASSERT_TRUE(MakeMedia(s_media->File("video.mp4"), MediaKind::Mp4Aac, 5.0));
-        ASSERT_TRUE(MakeMedia(s_media->File("video.flv"), MediaKind::FlvMp3, 5.0));
-        ASSERT_TRUE(MakeMedia(s_media->File("long.mp4"), MediaKind::Mp4Aac, 240.0));
-    }
-    static void TearDownTestSuite() {
-        delete s_media;
-        s_media = nullptr;
-    }
     void SetUp() override {
         CoInitialize(nullptr);
         ASSERT_EQ(CallRegistrationEntry(kLibrary, true), S_OK);
@@ -49,12 +32,12 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
 
-    static TestFolder* s_media;
+    std::u16string Media(TestMedia media) const { return Utf8ToWide(CopyMedia(media, m_out)); }
+
     TemporaryRegistry m_registry;
     TestFolder m_out;
     TVideoConverter m_converter;
 };
-TestFolder* VideoConverterTest::s_media = nullptr;
 
 TEST_F(VideoConverterTest, RegistrationWritesClassProgIdsAndTypeLibraryAndUnregistrationRemovesThem) {
     const std::u16string clsid = GuidToWideString(CLSID_CVideoConverter);
@@ -75,15 +58,16 @@ TEST_F(VideoConverterTest, RegistrationWritesClassProgIdsAndTypeLibraryAndUnregi
 }
 
 TEST_F(VideoConverterTest, TheProgramsCallSequenceConvertsOneVideoAfterAnother) {
-    for (const char* name : {"video.mp4", "video.flv"}) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(m_converter.Open(Utf8ToWide(s_media->File(name))), S_OK);
+    for (TestMedia media : {TestMedia::Mp4Aac, TestMedia::FlvMp3}) {
+        const std::u16string source = Media(media);
+        SCOPED_TRACE(WideToUtf8(source));
+        ASSERT_EQ(m_converter.Open(source), S_OK);
         double duration = 0.0;
         ASSERT_EQ(m_converter.get_Duration(&duration), S_OK);
-        EXPECT_NEAR(duration, 5.0, 0.1);
+        EXPECT_NEAR(duration, 6.0, 0.1);
         EXPECT_EQ(m_converter.SetOutputVideoFormat(-1, 0, 0, 0.0, 0), S_OK);
         EXPECT_EQ(m_converter.SetOutputAudioFormat(KVX_FORMAT_MP3, 192000, 48000, 2), S_OK);
-        const std::string output = m_out.File(std::string(name) + ".mp3");
+        const std::string output = WideToUtf8(source) + ".mp3";
         ASSERT_EQ(m_converter.Save(Utf8ToWide(output)), S_OK);
         for (double t : Poll(m_converter))
             EXPECT_TRUE(t >= 0.0 && t <= duration + 0.1) << t;
@@ -96,24 +80,24 @@ TEST_F(VideoConverterTest, TheProgramsCallSequenceConvertsOneVideoAfterAnother) 
 
 TEST_F(VideoConverterTest, CloseStopsARunningConversionAndOtherwiseChangesNothing) {
     EXPECT_EQ(m_converter.Close(), S_OK); // nothing open, nothing running
-    ASSERT_EQ(m_converter.Open(Utf8ToWide(s_media->File("long.mp4"))), S_OK);
+    ASSERT_EQ(m_converter.Open(Media(TestMedia::LongMp4Aac)), S_OK);
     EXPECT_EQ(m_converter.Close(), S_OK); // opened only: it stays opened
     double duration = 0.0;
     m_converter.get_Duration(&duration);
-    EXPECT_NEAR(duration, 240.0, 0.1);
+    EXPECT_NEAR(duration, 300.0, 0.1);
     m_converter.SetOutputAudioFormat(KVX_FORMAT_WAV, 0, 44100, 2);
     ASSERT_EQ(m_converter.Save(Utf8ToWide(m_out.File("stopped.wav"))), S_OK);
     EXPECT_EQ(m_converter.Close(), S_OK);
     double t = 0.0;
     EXPECT_EQ(m_converter.GetTimeProcessed(&t), S_OK);
     EXPECT_EQ(t, -1.0);
-    EXPECT_LT(ProbeAudio(m_out.File("stopped.wav")).duration, 239.0);
+    EXPECT_LT(ProbeAudio(m_out.File("stopped.wav")).duration, 299.0);
 
     // The same object takes the next video.
-    ASSERT_EQ(m_converter.Open(Utf8ToWide(s_media->File("video.mp4"))), S_OK);
+    ASSERT_EQ(m_converter.Open(Media(TestMedia::Mp4Aac)), S_OK);
     ASSERT_EQ(m_converter.Save(Utf8ToWide(m_out.File("next.wav"))), S_OK);
     Poll(m_converter);
-    EXPECT_NEAR(ProbeAudio(m_out.File("next.wav")).duration, 5.0, 0.1);
+    EXPECT_NEAR(ProbeAudio(m_out.File("next.wav")).duration, 6.0, 0.1);
 }
 
 TEST_F(VideoConverterTest, RefusalsComeBackAsResultCodes) {
@@ -124,7 +108,7 @@ TEST_F(VideoConverterTest, RefusalsComeBackAsResultCodes) {
     EXPECT_EQ(duration, 0.0);
     EXPECT_EQ(m_converter.Open(u""), KVX_E_OPENFAILED);
 
-    ASSERT_EQ(m_converter.Open(Utf8ToWide(s_media->File("video.mp4"))), S_OK);
+    ASSERT_EQ(m_converter.Open(Media(TestMedia::Mp4Aac)), S_OK);
     EXPECT_EQ(m_converter.SetOutputAudioFormat(5, 128000, 44100, 2), E_INVALIDARG);
     EXPECT_EQ(m_converter.Save(Utf8ToWide(m_out.File("x.mp3"))), KVX_E_BADFORMAT);
     EXPECT_EQ(m_converter.SetOutputAudioFormat(KVX_FORMAT_MP3, 64000, 22050, 1), S_OK);
@@ -169,7 +153,7 @@ TEST_F(VideoConverterTest, LateBoundCallsReachTheSameMembers) {
     EXPECT_EQ(ids[0], 2);
     Variant path;
     path.vt = VT_BSTR;
-    path.bstrVal = SysAllocString(Utf8ToWide(s_media->File("video.mp4")));
+    path.bstrVal = SysAllocString(Media(TestMedia::Mp4Aac));
     DISPPARAMS openArgs{&path, nullptr, 1, 0};
     Variant result;
     ASSERT_EQ(dispatch->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &openArgs, &result,
@@ -180,7 +164,7 @@ TEST_F(VideoConverterTest, LateBoundCallsReachTheSameMembers) {
                                result.Put(), nullptr, nullptr),
               S_OK);
     EXPECT_EQ(result.vt, VT_R8);
-    EXPECT_NEAR(result.dblVal, 5.0, 0.1);
+    EXPECT_NEAR(result.dblVal, 6.0, 0.1);
     ASSERT_EQ(dispatch->Invoke(ids[2], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result.Put(),
                                nullptr, nullptr),
               S_OK);

@@ -8,9 +8,10 @@
 #include <fstream>
 
 #include "platform/com/runtime.h"
-#include "tests/components/converter/componentregistration.h"
-#include "tests/components/converter/testmedia.h"
 #include "tests/components/tageditor/tagreader.h"
+#include "tests/support/componentregistration.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testmedia.h"
 
 namespace {
 
@@ -56,19 +57,10 @@ void SetPictureFrame(TID3ComTag& tag, const VARIANT& picture, LONG type) {
 
 class ID3ComTagTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_media = new TestFolder();
-        ASSERT_TRUE(MakeMedia(s_media->File("clean.mp3"), MediaKind::Mp3, 2.0));
-    }
-    static void TearDownTestSuite() {
-        delete s_media;
-        s_media = nullptr;
-    }
     void SetUp() override {
         CoInitialize(nullptr);
         ASSERT_EQ(CallRegistrationEntry(kLibrary, true), S_OK);
-        m_mp3 = m_folder.File("result.mp3");
-        ASSERT_TRUE(RunCommand("cp " + ShellQuote(s_media->File("clean.mp3")) + " " + ShellQuote(m_mp3)));
+        m_mp3 = CopyMedia(TestMedia::Mp3, m_folder);
     }
     void TearDown() override { CoUninitialize(); }
 
@@ -96,12 +88,10 @@ protected:
         EXPECT_EQ(tag.SaveV2Tag(), S_OK);
     }
 
-    static TestFolder* s_media;
     TemporaryRegistry m_registry;
     TestFolder m_folder;
     std::string m_mp3;
 };
-TestFolder* ID3ComTagTest::s_media = nullptr;
 
 TEST_F(ID3ComTagTest, TheProgramsTwoPassesLeaveTextsBothPicturesAndAnId3v1Tag) {
     const std::string thumbnail = std::string("\xFF\xD8\xFF\xE0thumbnail", 13) + std::string(2500, 't');
@@ -133,7 +123,7 @@ TEST_F(ID3ComTagTest, TheProgramsTwoPassesLeaveTextsBothPicturesAndAnId3v1Tag) {
     EXPECT_EQ(tags["v1.TALB"], "Playlist Title");
     EXPECT_EQ(tags["v1.comment.track.byte"], "3");
     EXPECT_EQ(tags["v1.genre.byte"], "12");
-    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 2.0, 0.1);
+    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 3.0, 0.1);
 }
 
 TEST_F(ID3ComTagTest, ASingleVideoGetsItsThumbnailAndNoEmptyCover) {
@@ -206,11 +196,18 @@ TEST_F(ID3ComTagTest, BadFilesGiveResultCodesAndStayUntouched) {
     EXPECT_EQ(tag.Link(Utf8ToWide(m_folder.File("missing.mp3"))), ID3_E_CANNOTREAD);
     const std::string page = m_folder.File("page.mp3");
     std::ofstream(page) << "<html>an error page saved under the output name</html>";
-    const std::string before = FileBytes(page);
+    const std::string before = FileContents(page);
     EXPECT_EQ(tag.Link(Utf8ToWide(page)), ID3_E_NOTMPEG);
     tag.set_Title(u"x");
     EXPECT_EQ(tag.SaveV1Tag(), ID3_E_NOTLINKED);
-    EXPECT_EQ(FileBytes(page), before);
+    EXPECT_EQ(FileContents(page), before);
+
+    // A video whose data happens to hold MPEG audio frame headers is no MP3 file either.
+    const std::string video = CopyMedia(TestMedia::Mp4WithFrameSync, m_folder);
+    const std::string videoBefore = FileContents(video);
+    EXPECT_EQ(tag.Link(Utf8ToWide(video)), ID3_E_NOTMPEG);
+    EXPECT_EQ(tag.SaveV2Tag(), ID3_E_NOTLINKED);
+    EXPECT_EQ(FileContents(video), videoBefore);
 }
 
 TEST_F(ID3ComTagTest, LateBoundCallsFindFramesAndSetTexts) {

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <fstream>
 
-#include "tests/components/converter/testmedia.h"
 #include "tests/components/tageditor/tagreader.h"
+#include "tests/support/shellcommand.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testmedia.h"
 
 namespace {
 
@@ -24,17 +26,8 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 class TagDocumentTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_media = new TestFolder();
-        ASSERT_TRUE(MakeMedia(s_media->File("clean.mp3"), MediaKind::Mp3, 2.0));
-    }
-    static void TearDownTestSuite() {
-        delete s_media;
-        s_media = nullptr;
-    }
     void SetUp() override {
-        m_mp3 = m_folder.File("song.mp3");
-        ASSERT_TRUE(RunCommand("cp " + ShellQuote(s_media->File("clean.mp3")) + " " + ShellQuote(m_mp3)));
+        m_mp3 = CopyMedia(TestMedia::Mp3, m_folder);
         std::ofstream(m_folder.File("video.jpg"), std::ios::binary) << m_videoPicture;
         std::ofstream(m_folder.File("cover.jpg"), std::ios::binary) << m_coverPicture;
     }
@@ -66,13 +59,11 @@ protected:
         ASSERT_TRUE(pictures.SaveV2().Ok());
     }
 
-    static TestFolder* s_media;
     TestFolder m_folder;
     std::string m_mp3;
     std::string m_videoPicture = std::string("\xFF\xD8\xFF\xE0video thumbnail", 19) + std::string(3000, 'v');
     std::string m_coverPicture = std::string("\xFF\xD8\xFF\xE0list cover", 14) + std::string(5000, 'c');
 };
-TestFolder* TagDocumentTest::s_media = nullptr;
 
 TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) {
     WriteBothPasses();
@@ -105,7 +96,7 @@ TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) 
     EXPECT_EQ(tags["v1.genre.byte"], "17");
 
     // The audio stays playable and as long as before.
-    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 2.0, 0.1);
+    EXPECT_NEAR(ProbeAudio(m_mp3).duration, 3.0, 0.1);
 }
 
 TEST_F(TagDocumentTest, LinkReadsTheTagsAlreadyThereAndKeepsWhatIsNotSetAgain) {
@@ -132,10 +123,7 @@ TEST_F(TagDocumentTest, LinkReadsTheTagsAlreadyThereAndKeepsWhatIsNotSetAgain) {
 }
 
 TEST_F(TagDocumentTest, TagsOfOtherProgramsSurviveAndEmptyTextsRemoveTheirFields) {
-    ASSERT_TRUE(RunCommand("ffmpeg -nostdin -loglevel error -y -i " + ShellQuote(s_media->File("clean.mp3")) +
-                           " -c copy -id3v2_version 3 -metadata title=Old -metadata composer=Someone "
-                           "-metadata album=Gone " +
-                           ShellQuote(m_mp3)));
+    m_mp3 = CopyMedia(TestMedia::Mp3TaggedElsewhere, m_folder);
     CTagDocument document;
     ASSERT_TRUE(document.Link(m_mp3).Ok());
     EXPECT_EQ(document.Text(TagText::Title), u"Old");
@@ -160,18 +148,88 @@ TEST_F(TagDocumentTest, APictureThatNeverReceivedDataIsNotWritten) {
     EXPECT_EQ(tags.count("APIC.3.mime"), 0u);
 }
 
-TEST_F(TagDocumentTest, BadFilesAreRefusedAndLeftAlone) {
+TEST_F(TagDocumentTest, WithoutAReadableFileNothingIsLinked) {
     CTagDocument document;
     EXPECT_EQ(document.SaveV2().status, TagStatus::NotLinked);
     EXPECT_EQ(document.SaveV1().status, TagStatus::NotLinked);
     EXPECT_EQ(document.Link(m_folder.File("missing.mp3")).status, TagStatus::CannotRead);
-    const std::string text = m_folder.File("notes.mp3");
-    std::ofstream(text) << "just some words, no audio frames here\n";
-    const std::string before = FileBytes(text);
-    EXPECT_EQ(document.Link(text).status, TagStatus::NotMpeg);
     EXPECT_FALSE(document.Linked());
+}
+
+/// A file that is no MP3 file, and how to make it in a test's folder.
+struct NotMpegCase {
+    const char* name;
+    std::string (*make)(const TestFolder& folder);
+};
+
+std::string Written(const TestFolder& folder, const char* name, const std::string& bytes) {
+    const std::string path = folder.File(name);
+    EXPECT_TRUE(WriteFile(path, bytes));
+    return path;
+}
+
+/// The leading ID3v2 tag of an MP3 file that has one.
+std::string LeadingTag(const std::string& bytes) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(bytes[i] & 0x7F); };
+    return bytes.substr(0, 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9)));
+}
+
+const NotMpegCase kNotMpegFiles[] = {
+    {"Text",
+     [](const TestFolder& f) { return Written(f, "notes.mp3", "just some words, no audio frames here\n"); }},
+    {"ErrorPage",
+     [](const TestFolder& f) {
+         return Written(f, "page.mp3", "<html>an error page saved as the output</html>");
+     }},
+    // Its video data holds two MPEG audio frame headers in a row, far from the start.
+    {"Mp4WithAFrameSyncInside",
+     [](const TestFolder& f) { return CopyMedia(TestMedia::Mp4WithFrameSync, f); }},
+    // What saving tags into that file used to leave: a tag, then the video.
+    {"Mp4BehindAnId3v2Tag",
+     [](const TestFolder& f) {
+         const std::string tag = LeadingTag(FileContents(CopyMedia(TestMedia::Mp3TaggedElsewhere, f)));
+         return Written(f, "tagged.mp4", tag + FileContents(CopyMedia(TestMedia::Mp4WithFrameSync, f)));
+     }},
+    {"Mp3BehindOtherBytes",
+     [](const TestFolder& f) {
+         return Written(f, "late.mp3", "not audio: " + FileContents(CopyMedia(TestMedia::Mp3, f)));
+     }},
+    // MP3 frames inside another container.
+    {"FlashVideoWithMp3Sound", [](const TestFolder& f) { return CopyMedia(TestMedia::FlvMp3, f); }},
+};
+
+class NotMpegTest : public TagDocumentTest, public ::testing::WithParamInterface<NotMpegCase> {};
+
+TEST_P(NotMpegTest, IsRefusedAtLinkAndLeftAlone) {
+    const std::string path = GetParam().make(m_folder);
+    const std::string before = FileContents(path);
+    ASSERT_FALSE(before.empty());
+    CTagDocument document;
+    const TagResult linked = document.Link(path);
+    EXPECT_EQ(linked.status, TagStatus::NotMpeg);
+    EXPECT_NE(linked.reason.find(path), std::string::npos) << linked.reason;
+    EXPECT_FALSE(document.Linked());
+    document.SetText(TagText::Title, u"x");
+    EXPECT_EQ(document.SaveV1().status, TagStatus::NotLinked);
     EXPECT_EQ(document.SaveV2().status, TagStatus::NotLinked);
-    EXPECT_EQ(FileBytes(text), before);
+    EXPECT_EQ(FileContents(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotMpegTest, ::testing::ValuesIn(kNotMpegFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TagDocumentTest, ASaveIntoAFileThatBecameSomethingElseThanMp3FailsAndLeavesIt) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    // Another program puts a video where the linked MP3 file was.
+    const std::string video = FileContents(CopyMedia(TestMedia::Mp4WithFrameSync, m_folder));
+    ASSERT_TRUE(WriteFile(m_mp3, video));
+    document.SetText(TagText::Title, u"Never written");
+    const TagResult v2 = document.SaveV2();
+    EXPECT_EQ(v2.status, TagStatus::SaveFailed);
+    EXPECT_NE(v2.reason.find("not an MPEG audio file"), std::string::npos) << v2.reason;
+    EXPECT_EQ(document.SaveV1().status, TagStatus::SaveFailed);
+    EXPECT_EQ(FileContents(m_mp3), video);
 }
 
 TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
@@ -180,7 +238,7 @@ TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
     document.SetText(TagText::Title, u"Never written");
     auto picture = document.FindPicture(0, true);
     picture->data = Bytes(std::string(200000, 'x'));
-    const std::string before = FileBytes(m_mp3);
+    const std::string before = FileContents(m_mp3);
 
     // A file size limit below the tagged size makes the writes fail as a full disk would.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -194,7 +252,7 @@ TEST_F(TagDocumentTest, ASaveThatRunsOutOfSpaceLeavesTheFileAsItWas) {
 
     EXPECT_EQ(result.status, TagStatus::SaveFailed);
     EXPECT_FALSE(result.reason.empty());
-    EXPECT_EQ(FileBytes(m_mp3), before);
+    EXPECT_EQ(FileContents(m_mp3), before);
     // No copy is left behind in the folder.
     EXPECT_TRUE(RunCommand("test -z \"$(ls -A " + ShellQuote(m_folder.Path()) + " | grep tagsave)\""));
 }

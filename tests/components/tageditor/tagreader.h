@@ -8,7 +8,5 @@
 /// empty when the reader failed.
 std::map<std::string, std::string> ReadTags(const std::string& path);
 
-/// The bytes of a file; empty when it cannot be read.
-std::string FileBytes(const std::string& path);
 /// SHA-1 of a file's bytes in lower-case hex, as readtags.py prints it for pictures.
 std::string Sha1OfFile(const std::string& path);

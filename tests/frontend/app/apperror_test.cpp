@@ -11,6 +11,7 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/messagedlg.h"
 #include "platform/registry/registry.h"
+#include "tests/support/qttestmain.h"
 
 namespace {
 
@@ -181,10 +182,6 @@ private:
     QList<TMsgDlgButtons> m_buttons;
 };
 
-int main(int argc, char** argv) {
-    TApplication app(argc, argv);
-    AppErrorTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VARNELO_QT_TEST_WITH_APPLICATION(AppErrorTest, TApplication)
 
 #include "apperror_test.moc"

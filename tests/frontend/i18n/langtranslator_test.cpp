@@ -21,6 +21,7 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langtranslator.h"
 #include "frontend/i18n/messagedlg.h"
+#include "tests/support/qttestmain.h"
 
 namespace {
 
@@ -520,5 +521,5 @@ private:
     std::unique_ptr<TdmCommonData> m_data;
 };
 
-QTEST_MAIN(LangTranslatorTest)
+VARNELO_QT_TEST(LangTranslatorTest)
 #include "langtranslator_test.moc"

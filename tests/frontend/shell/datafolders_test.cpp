@@ -166,9 +166,3 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ResultSoundFileTest,
                                          SoundCase{-1, ""}));
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "frontend/shell/fileicons.h"
+#include "tests/support/qttestmain.h"
 
 class FileIconsTest final : public QObject {
     Q_OBJECT
@@ -42,5 +43,5 @@ private:
     }
 };
 
-QTEST_MAIN(FileIconsTest)
+VARNELO_QT_TEST(FileIconsTest)
 #include "fileicons_test.moc"

@@ -11,6 +11,7 @@
 #include "frontend/i18n/messagedlg.h"
 #include "frontend/shell/shellopen.h"
 #include "frontend/shell/solutionspage.h"
+#include "tests/support/qttestmain.h"
 
 /// Stands in for the browser: records the addresses the shell was asked to open.
 class UrlRecorder final : public QObject {
@@ -124,5 +125,5 @@ private:
     int m_asked = 0;
 };
 
-QTEST_MAIN(SolutionsPageTest)
+VARNELO_QT_TEST(SolutionsPageTest)
 #include "solutionspage_test.moc"

@@ -8,45 +8,10 @@
 #include "platform/com/connectionpoint.h"
 #include "platform/com/runtime.h"
 #include "tests/platform/com/testcomponent/calculator.h"
+#include "tests/support/recordingsink.h"
 #include "tests/support/temporaryregistry.h"
 
 namespace {
-
-// An event sink that records Ticked values and may set Cancel.
-class TickSink final : public IDispatch {
-public:
-    explicit TickSink(std::int16_t cancelWith = 0) : m_cancelWith(cancelWith) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__ICalculatorEvents) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++refs; }
-    ULONG Release() noexcept override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                   UINT*) noexcept override {
-        if (id != 1 || params->cArgs != 2)
-            return DISP_E_MEMBERNOTFOUND;
-        values.push_back(params->rgvarg[1].lVal);
-        seenCancel.push_back(*params->rgvarg[0].piVal);
-        if (m_cancelWith)
-            *params->rgvarg[0].piVal = m_cancelWith;
-        return S_OK;
-    }
-    ULONG refs = 1;
-    std::vector<LONG> values;
-    std::vector<std::int16_t> seenCancel;
-
-private:
-    std::int16_t m_cancelWith;
-};
 
 class DispatchTest : public ::testing::Test {
 protected:
@@ -146,7 +111,7 @@ TEST_F(DispatchTest, EventsReachEverySinkInOrderAndShareTheCancelVariable) {
     ASSERT_TRUE(container);
     ComPtr<IConnectionPoint> point;
     ASSERT_EQ(container->FindConnectionPoint(DIID__ICalculatorEvents, point.Put()), S_OK);
-    TickSink first(-1), second;
+    RecordingSink first(DIID__ICalculatorEvents, -1), second(DIID__ICalculatorEvents);
     std::uint32_t cookie1 = 0, cookie2 = 0;
     ASSERT_EQ(point->Advise(&first, &cookie1), S_OK);
     ASSERT_EQ(point->Advise(&second, &cookie2), S_OK);
@@ -155,7 +120,7 @@ TEST_F(DispatchTest, EventsReachEverySinkInOrderAndShareTheCancelVariable) {
     ASSERT_EQ(Call(4, DISPATCH_METHOD, {I4(7)}, nullptr), S_FALSE) << "the first sink cancelled";
     EXPECT_EQ(first.values, std::vector<LONG>{7});
     EXPECT_EQ(second.values, std::vector<LONG>{7});
-    EXPECT_EQ(second.seenCancel, std::vector<std::int16_t>{-1});
+    EXPECT_EQ(second.cancelSeen, std::vector<std::int16_t>{-1});
 
     EXPECT_EQ(point->Unadvise(cookie1), S_OK);
     EXPECT_EQ(point->Unadvise(cookie1), CONNECT_E_NOCONNECTION);

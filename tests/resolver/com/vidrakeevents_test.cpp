@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "packages/wrappers/vidrakewrappers.h"
+#include "tests/support/recordingsink.h"
 #include "tests/support/sitesimulatortest.h"
 #include "tests/support/temporaryregistry.h"
 #include "tests/support/validutf8.h"
@@ -21,51 +22,6 @@ using testsupport::SiteSimulatorTest;
 
 const char* const VideoAddress = "http://www.youtube.com/watch?v=vidOk000001";
 const char* const PlayListAddress = "http://www.youtube.com/view_play_list?p=PL120ENTRIES";
-
-// A connected sink with its own behaviour, as a second client would attach one.
-class RecordingSink final : public IDispatch {
-public:
-    RecordingSink(const IID& events, std::int16_t cancelAt) : m_events(events), m_cancelWith(cancelAt) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) noexcept override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events) {
-            *ppv = static_cast<IDispatch*>(this);
-            ++refs;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++refs; }
-    ULONG Release() noexcept override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO*, UINT*) noexcept override {
-        EXPECT_EQ(id, DISPID_Progress);
-        EXPECT_EQ(riid, IID_NULL);
-        EXPECT_EQ(lcid, LOCALE_USER_DEFAULT);
-        EXPECT_EQ(flags, DISPATCH_METHOD);
-        EXPECT_EQ(result, nullptr);
-        EXPECT_EQ(params->cArgs, 2u);
-        EXPECT_EQ(params->cNamedArgs, 0u);
-        EXPECT_EQ(params->rgvarg[0].vt, VT_BYREF | VT_I2);
-        EXPECT_EQ(params->rgvarg[1].vt, VT_I4);
-        values.push_back(params->rgvarg[1].lVal);
-        cancelSeen.push_back(*params->rgvarg[0].piVal);
-        if (m_cancelWith)
-            *params->rgvarg[0].piVal = m_cancelWith;
-        return failWith;
-    }
-    ULONG refs = 1;
-    HRESULT failWith = S_OK;
-    std::vector<LONG> values;
-    std::vector<std::int16_t> cancelSeen;
-
-private:
-    IID m_events;
-    std::int16_t m_cancelWith;
-};
 
 class VidrakeEvents : public SiteSimulatorTest {
 protected:

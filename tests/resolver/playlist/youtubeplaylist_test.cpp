@@ -48,14 +48,6 @@ protected:
         TestVideoObject::s_nPreOpens = 0;
     }
 
-    std::vector<SimulatorRequest> Requests(const std::string& kind) {
-        std::vector<SimulatorRequest> found;
-        for (SimulatorRequest& request : Simulator().RequestLog())
-            if (request.kind == kind)
-                found.push_back(std::move(request));
-        return found;
-    }
-
     std::vector<WideString> Urls() { return list.m_aLinkUrls; }
 
     TestPlayList list;

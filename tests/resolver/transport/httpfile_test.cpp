@@ -16,6 +16,7 @@
 #include "resolver/transport/useragent.h"
 #include "resolver/transport/winhttpfile.h"
 #include "resolver/transport/wininetfile.h"
+#include "tests/resolver/transport/scopedtransfertimeouts.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulatortest.h"
 
@@ -52,14 +53,6 @@ public:
 
 class HttpFileTest : public testsupport::SiteSimulatorTest {
 protected:
-    void SetUp() override {
-        SiteSimulatorTest::SetUp();
-        m_saved = CurrentTransferTimeouts();
-        SetTransferTimeouts(
-            {.connectMilliseconds = 2000, .stallSeconds = 1, .reconnectPauseMilliseconds = 10});
-    }
-    void TearDown() override { SetTransferTimeouts(m_saved); }
-
     WideString Proxy() const { return NarrowToWide(Simulator().ProxyAddress()); }
 
     // The stream address of a video's default variant, with the token the site hands out.
@@ -67,15 +60,6 @@ protected:
         const auto reply = Simulator().Fetch("http://www.youtube.com/get_video_info?video_id=" + id);
         const WideString token = GetUrlParam(u"?" + NarrowToWide(reply.body), u"token");
         return u"http://youtube.com/get_video?video_id=" + NarrowToWide(id) + u"&t=" + token;
-    }
-
-    std::vector<SimulatorRequest> Requests(const std::string& kind) const {
-        std::vector<SimulatorRequest> matching;
-        for (const SimulatorRequest& request : Simulator().RequestLog()) {
-            if (request.kind == kind)
-                matching.push_back(request);
-        }
-        return matching;
     }
 
     // Stalls are left to the handler: the transfer itself would give up only much later.
@@ -89,7 +73,7 @@ protected:
         return fs::temp_directory_path() / ("vidrake-httpfile-" + std::to_string(::getpid()) + "-" + name);
     }
 
-    TransferTimeouts m_saved;
+    ScopedTransferTimeouts m_timeouts{ScopedTransferTimeouts::Quick()};
 };
 
 const WideString InfoUrl = u"http://www.youtube.com/get_video_info?video_id=vidOk000001";

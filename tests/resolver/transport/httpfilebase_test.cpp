@@ -12,6 +12,8 @@
 
 #include "resolver/transport/transfersettings.h"
 #include "scriptedhttpfile.h"
+#include "tests/resolver/transport/scopedtransfertimeouts.h"
+#include "tests/support/testfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,24 +45,16 @@ std::string ReadFile(const fs::path& path) {
 
 class ReadingRoutinesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_saved = CurrentTransferTimeouts();
-        TransferTimeouts quick = m_saved;
+    static TransferTimeouts NoReconnectPause() {
+        TransferTimeouts quick = CurrentTransferTimeouts();
         quick.reconnectPauseMilliseconds = 1;
-        SetTransferTimeouts(quick);
-        m_dir = fs::temp_directory_path() / ("vidrake-transport-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
+        return quick;
     }
-    void TearDown() override {
-        SetTransferTimeouts(m_saved);
-        fs::remove_all(m_dir);
-    }
-    WideString Target(const std::string& name) const { return NarrowToWide((m_dir / name).string()); }
-    fs::path TargetPath(const std::string& name) const { return m_dir / name; }
+    WideString Target(const std::string& name) const { return NarrowToWide(m_folder.File(name)); }
+    fs::path TargetPath(const std::string& name) const { return m_folder.File(name); }
 
-    TransferTimeouts m_saved;
-    fs::path m_dir;
+    ScopedTransferTimeouts m_timeouts{NoReconnectPause()};
+    TestFolder m_folder;
     RecordingTarget m_events;
 };
 
@@ -218,7 +212,7 @@ TEST_F(ReadingRoutinesTest, ExistingFileIsReplaced) {
 TEST_F(ReadingRoutinesTest, UncreatableOrUnwritableTargetsAreFileErrors) {
     const std::vector<WideString> targets = {
         Target("missing-folder/s.mp4"), // no such folder
-        NarrowToWide(m_dir.string()),   // a folder, not a file
+        NarrowToWide(m_folder.Path()),  // a folder, not a file
         u"",                            // no name at all
         u"/dev/full",                   // created, but every write fails
     };

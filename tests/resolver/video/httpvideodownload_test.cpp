@@ -15,8 +15,10 @@
 #include "resolver/text/urlparam.h"
 #include "resolver/transport/transfersettings.h"
 #include "resolver/transport/winhttpfile.h"
+#include "tests/resolver/transport/scopedtransfertimeouts.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulatortest.h"
+#include "tests/support/testfolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::SimulatorRequest;
@@ -81,36 +83,18 @@ class VideoTest : public testsupport::SiteSimulatorTest {
 protected:
     void SetUp() override {
         SiteSimulatorTest::SetUp();
-        m_saved = CurrentTransferTimeouts();
-        SetTransferTimeouts(
-            {.connectMilliseconds = 2000, .stallSeconds = 1, .reconnectPauseMilliseconds = 10});
         m_video.UseProxy(Simulator().ProxyAddress());
-        m_dir = fs::temp_directory_path() / ("vidrake-video-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        SetTransferTimeouts(m_saved);
-        fs::remove_all(m_dir);
     }
 
-    std::vector<SimulatorRequest> Requests(const std::string& kind = {}) const {
-        std::vector<SimulatorRequest> matching;
-        for (const SimulatorRequest& request : Simulator().RequestLog()) {
-            if (kind.empty() || request.kind == kind)
-                matching.push_back(request);
-        }
-        return matching;
-    }
-    std::string Target(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Target(const std::string& name) const { return m_folder.File(name); }
     std::string Token(const std::string& id) const {
         const auto reply = Simulator().Fetch("http://www.youtube.com/get_video_info?video_id=" + id);
         return WideToUtf8(GetUrlParam(u"?" + NarrowToWide(reply.body), u"token"));
     }
 
+    ScopedTransferTimeouts m_timeouts{ScopedTransferTimeouts::Quick()};
     TestVideo m_video;
-    TransferTimeouts m_saved;
-    fs::path m_dir;
+    TestFolder m_folder;
 };
 
 // -- resolution ----------------------------------------------------------------------------------
@@ -440,7 +424,7 @@ TEST_F(SaveTest, CancelHalfWayKeepsWhatWasWritten) {
 }
 
 TEST_F(SaveTest, UnwritableTargetReturnsTheFileErrorValueOne) {
-    for (const std::string& target : {Target("no-such-folder/v.mp4"), m_dir.string()})
+    for (const std::string& target : {Target("no-such-folder/v.mp4"), m_folder.Path()})
         EXPECT_EQ(m_video.Save(target.c_str()), 1) << target;
     EXPECT_EQ(m_video.Save(nullptr), 1);
 }

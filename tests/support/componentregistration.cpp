@@ -1,5 +1,5 @@
 // Registering a component library in a throw-away registry database.
-#include "tests/components/converter/componentregistration.h"
+#include "tests/support/componentregistration.h"
 
 #include <dlfcn.h>
 
