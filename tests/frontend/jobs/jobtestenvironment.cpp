@@ -15,7 +15,10 @@ MessageLog::MessageLog() {
         asked << message;
         if (answer)
             return answer(message);
-        return (request.buttons & mbOK) ? mrOk : mrYes;
+        // Without an answer: OK, else No (go on without opening anything), else Yes.
+        if (request.buttons & mbOK)
+            return mrOk;
+        return (request.buttons & mbNo) ? mrNo : mrYes;
     });
 }
 

@@ -26,7 +26,7 @@ struct TAskedMessage {
     TMsgDlgButtons buttons;
 };
 
-/// Answers every message dialog with answer(request) (OK, or Yes, when empty) and
+/// Answers every message dialog with answer(request) (OK, else No, else Yes when empty) and
 /// records what was asked.
 class MessageLog {
 public:
