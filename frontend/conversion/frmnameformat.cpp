@@ -108,9 +108,10 @@ TfrmNameFormat::TfrmNameFormat(QWidget* parent) : QDialog(parent) {
         siLang_frmNameFormat->SetBuiltInText(TLangTable::Strings, QString::fromLatin1(key),
                                              QString::fromLatin1(text));
     }
-    // The code sets these from the shared texts.
+    // The code sets these itself: the buttons from the shared texts, the preview.
     siLang_frmNameFormat->ExcludeProperty(QStringLiteral("btnOk"), TLangTable::Captions);
     siLang_frmNameFormat->ExcludeProperty(QStringLiteral("btnCancel"), TLangTable::Captions);
+    siLang_frmNameFormat->ExcludeProperty(QStringLiteral("lblName"), TLangTable::Captions);
     if (dmCommonData) {
         siLang_frmNameFormat->AttachToDispatcher(dmCommonData->siLangDispatcher1);
     }

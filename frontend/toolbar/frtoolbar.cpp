@@ -50,7 +50,9 @@ TfrToolBar::TfrToolBar(QWidget* parent) : QFrame(parent) {
     pmPrograms = new QMenu(btnPrograms);
     pmPrograms->setObjectName(QStringLiteral("pmPrograms"));
     btnPrograms->setMenu(pmPrograms);
-    btnPrograms->setPopupMode(QToolButton::InstantPopup);
+    // The arrow gets a section of its own, so it never covers the caption; a click on
+    // either part opens the menu.
+    btnPrograms->setPopupMode(QToolButton::MenuButtonPopup);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 1, 4, 1);
@@ -75,6 +77,7 @@ TfrToolBar::TfrToolBar(QWidget* parent) : QFrame(parent) {
     connect(btnPartners, &QToolButton::clicked, this, Guarded([this] { OpenPage(TMakerPage::Partners); }));
     connect(btnHelp, &QToolButton::clicked, this, Guarded([this] { OpenPage(TMakerPage::Help); }));
     connect(btnSupport, &QToolButton::clicked, this, Guarded([this] { OpenInShell(SupportMailAddress()); }));
+    connect(btnPrograms, &QToolButton::clicked, btnPrograms, &QToolButton::showMenu);
 }
 
 TfrToolBar::~TfrToolBar() = default;
