@@ -37,7 +37,10 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
 #include "frontend/i18n/langtranslator.h"
+#include "frontend/jobs/actionlist.h"
+#include "frontend/jobs/addressanalysis.h"
 #include "frontend/jobs/frmyoutubeplaylist.h"
+#include "frontend/jobs/joblistactions.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
@@ -144,7 +147,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     lblHelp->setText(SharedText(QStringLiteral("IDS_80"), lblHelp->text()));
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
-    listCoverBusy = false;
+    CreateJobList();
     ApplyProxy();
     FitCaptions();
 
@@ -157,6 +160,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(ApplicationEvents1, &TApplicationEvents::Message, this,
             Guarded(this, &TfrmMain::ApplicationEvents1Message));
     connect(lvFiles, &QTreeWidget::customContextMenuRequested, this, Guarded([this](const QPoint& position) {
+                analysis->pmFilesPopup();
                 pmFiles->popup(lvFiles->viewport()->mapToGlobal(position));
             }));
     FormCreate();
@@ -393,6 +397,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // An analysis still uses the window's objects: it is cancelled, and the window closes
+    // when it has ended.
+    if (!analysis->CloseQuery()) {
+        event->ignore();
+        return;
+    }
     try {
         FormClose();
     } catch (...) {
@@ -485,12 +495,13 @@ void TfrmMain::tmShowTimer() {
     ReportStartupProblems();
     StartUpdateCheck(ProductNumber, ProductKeyText(), false);
     ProcessCommandLine();
-    if (autoStartDownload) {
+    if (analysis->autoStartDownload) {
         // The run starts as if Convert were pressed.
         btnConvert->click();
     } else if (acPaste->isEnabled() && frmOptions->chAutoPaste->isChecked()) {
-        quietAnalysis = true;
-        acPaste->trigger();
+        analysis->quietAnalysis = true;
+        if (!ActionList1->Execute(acPaste))
+            analysis->quietAnalysis = false;
     }
 }
 
@@ -518,8 +529,9 @@ void TfrmMain::btnOptionsClick() {
     frmOptions->ShowOptions(false);
     ApplyProxy();
     if (!autoPasteBefore && frmOptions->chAutoPaste->isChecked()) {
-        quietAnalysis = true;
-        acPaste->trigger();
+        analysis->quietAnalysis = true;
+        if (!ActionList1->Execute(acPaste))
+            analysis->quietAnalysis = false;
     }
 }
 

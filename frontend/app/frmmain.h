@@ -22,8 +22,11 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class TActionList;
+class TAddressAnalysis;
 class TApplicationEvents;
 class TJobIntake;
+class TJobListActions;
 class TLangTranslator;
 class TRegedit;
 class TfrToolBar;
@@ -122,6 +125,13 @@ public:
     TCHttpVideoDownload CHttpVideoDownload1;
     TCYoutubePlayList CYoutubePlayList1;
     TVideoConverter converter;
+    /// The actions' list (suspended while the output folder box has the focus), the job
+    /// list's row actions and the address analysis with the analysis state
+    /// (analysis->quietAnalysis, autoStartDownload, listCoverBusy, ...). They use the
+    /// component objects above and go before them.
+    std::unique_ptr<TActionList> ActionList1;
+    std::unique_ptr<TJobListActions> jobList;
+    std::unique_ptr<TAddressAnalysis> analysis;
 
     TfrmOptions* frmOptions = nullptr;
     TfrmYouTubePlaylist* frmYouTubePlaylist = nullptr;
@@ -132,9 +142,6 @@ public:
 
     /// The number of the registered message "VRNAPPINSTALLED".
     int installedMessage = 0;
-    bool listCoverBusy = false;
-    bool autoStartDownload = false;
-    bool quietAnalysis = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -145,6 +152,9 @@ protected:
 
 private:
     void BuildForm();
+    /// Creates the job list's actions and analysis on the window's controls and attaches
+    /// the analysis as the job intake.
+    void CreateJobList();
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut, bool enabled);
     void FormCreate();
     void FormShow();
@@ -156,6 +166,7 @@ private:
     void ReportStartupProblems();
 
     TJobIntake* m_intake = nullptr;
+    std::unique_ptr<TJobIntake> m_analysisIntake;
     QMetaObject::Connection nextClipboardViewer;
     QString m_converterProblem;
     bool m_shown = false;

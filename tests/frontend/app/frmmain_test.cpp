@@ -24,6 +24,7 @@
 #include "frontend/conversion/frmnameformat.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
+#include "frontend/jobs/addressanalysis.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/settings/regedit.h"
 #include "frontend/shell/folderbrowser.h"
@@ -371,9 +372,13 @@ private Q_SLOTS:
         window.frmOptions->chAutoPaste->setChecked(true);
         int pastes = 0;
         connect(window.acPaste, &QAction::triggered, this, [&] { ++pastes; });
+        // Not an address: a paste by hand would say so, the automatic one stays quiet.
+        QGuiApplication::clipboard()->setText(QStringLiteral("no address"));
         window.show();
         QTRY_COMPARE(pastes, 1);
-        QVERIFY(window.quietAnalysis);
+        QTRY_VERIFY(!window.analysis->analysisBusy);
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!window.analysis->quietAnalysis);
     }
 
     void installedMessageRefreshesTheProgramsMenu() {

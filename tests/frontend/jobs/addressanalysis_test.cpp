@@ -89,6 +89,7 @@ private Q_SLOTS:
         const TDownloadingInfo* video = JobRecord(w.lvFiles->topLevelItem(0));
         QCOMPARE(video->Url, VideoUrl);
         QCOMPARE(video->PageTitle, QStringLiteral("Plain Song"));
+        QCOMPARE(video->Title, QStringLiteral("Plain Song"));
         QVERIFY(!video->IsPlaylist && !video->PlayList && video->EntryCount == 0);
         QCOMPARE(video->Duration, 247.0);
 
@@ -118,6 +119,16 @@ private Q_SLOTS:
         QVERIFY(w.acSaveList->isEnabled() && w.acRemoveAll->isEnabled());
         QCOMPARE(SelectedRows(w.lvFiles), QList<QTreeWidgetItem*>{w.lvFiles->topLevelItem(1)});
         QVERIFY(w.acEditPlaylist->isEnabled() && !w.acTags->isEnabled());
+    }
+
+    void aVideosTagTitleIsItsTitleMadeSafeForFileNames() {
+        Paste(QStringLiteral("http://www.youtube.com/watch?v=vidFileChr1"));
+        const TDownloadingInfo* video = JobRecord(m_window->lvFiles->topLevelItem(0));
+        QVERIFY(video);
+        QCOMPARE(video->PageTitle, QStringLiteral("AC\\DC: Back/Forth *Live*? \"Yes\" <No> | Pipe"));
+        QCOMPARE(video->Title, QStringLiteral("AC_DC- Back_Forth _Live_. 'Yes' _No_ _ Pipe"));
+        QCOMPARE(video->Track, 1);
+        QVERIFY(video->Artist.isEmpty() && video->Album.isEmpty());
     }
 
     void atMostTwoThousandLinesAreAnalysedAndBlankOnesSilently() {
