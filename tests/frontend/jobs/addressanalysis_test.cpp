@@ -401,6 +401,15 @@ private Q_SLOTS:
         QCOMPARE(feedPages, 3);
     }
 
+    void aPasteWaitingInTheQueueFindsTheAnalysisRunning() {
+        // Delivered by the very first events pumped when the analysis starts.
+        TestJobWindow& w = *m_window;
+        QTimer::singleShot(0, &w, [&w] { w.ActionList1.Execute(w.acPaste); });
+        Paste(VideoUrl);
+        QCOMPARE(Column(w.lvFiles, jcName), QStringList{"Plain Song"});
+        QVERIFY(m_messages->asked.isEmpty());
+    }
+
     void closingTheWindowDuringAnAnalysisWaitsForItsEnd() {
         // Freed on close, with the components and rows it owns.
         QPointer<TestJobWindow> window = new TestJobWindow;
