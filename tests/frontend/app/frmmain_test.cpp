@@ -48,7 +48,7 @@ public:
         ++commandLines;
         lastArguments = arguments;
         if (window && autoStart) {
-            window->autoStartDownload = true;
+            window->analysis->autoStartDownload = true;
         }
     }
 
@@ -433,13 +433,17 @@ private Q_SLOTS:
         auto window = StartMainWindow();
         int pastes = 0;
         connect(window->acPaste, &QAction::triggered, this, [&] { ++pastes; });
+        // Not an address: the automatic paste says nothing about it.
+        QGuiApplication::clipboard()->setText(QStringLiteral("no address"));
+        m_messages.clear();
         QTimer::singleShot(0, this, [&] {
             window->frmOptions->chAutoPaste->setChecked(true);
             window->frmOptions->accept();
         });
         window->btnOptions->click();
         QCOMPARE(pastes, 1);
-        QVERIFY(window->quietAnalysis);
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!window->analysis->quietAnalysis);
         // Closing the options again with auto-paste still on pastes nothing more.
         QTimer::singleShot(0, this, [&] { window->frmOptions->accept(); });
         window->btnOptions->click();
