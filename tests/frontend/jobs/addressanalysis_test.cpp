@@ -339,8 +339,8 @@ private Q_SLOTS:
     }
 
     void escapeWhileTheConnectionStallsTakesEffectAtOnce() {
-        // Needs the transport to report progress while it waits for data: only then do the
-        // pumped events, the Esc among them, reach the window during the stall.
+        // The transport reports progress while it waits for data, so the pumped events, the
+        // Esc among them, reach the window during the stall.
         TestJobWindow& w = *m_window;
         SiteEnvironment::Shared().Simulator().SetFault("item=PL120ENTRIES&kind=feed&stall=6&count=1");
         QElapsedTimer clock;
@@ -359,7 +359,6 @@ private Q_SLOTS:
         QCOMPARE(w.lvFiles->topLevelItemCount(), 0);
         QVERIFY(m_messages->asked.isEmpty());
         // Well below the 6-second stall: the cancel does not wait for the connection.
-        QEXPECT_FAIL("", "the transport does not yet report progress while a transfer waits", Abort);
         QVERIFY2(ended < 3000, qPrintable(QString::number(ended)));
     }
 
