@@ -10,14 +10,17 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 #include "frontend/jobs/jobitem.h"
 #include "frontend/jobs/joblist.h"
 #include "frontend/jobs/listfile.h"
 #include "frontend/shell/timetext.h"
+#include "platform/registry/registry.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/frontend/jobs/jobwindow.h"
 #include "tests/support/sitesimulator.h"
+#include "tests/support/temporaryregistry.h"
 
 namespace {
 
@@ -409,6 +412,23 @@ private Q_SLOTS:
         QVERIFY(m_messages->asked.isEmpty());
     }
 
+    void anUnregisteredComponentIsReportedAndEndsTheAnalysisCleanly() {
+        std::optional<TemporaryRegistry> empty(std::in_place);
+        RegistryCloseConnection();
+        TestJobWindow window;
+        Paste(VideoUrl, false, window);
+        empty.reset();
+        RegistryCloseConnection();
+        QCOMPARE(m_messages->asked.size(), 1);
+        QCOMPARE(m_messages->asked[0].type, TMsgDlgType::Error);
+        QVERIFY2(m_messages->asked[0].text.contains(QStringLiteral("ClassID")),
+                 qPrintable(m_messages->asked[0].text));
+        QCOMPARE(window.lvFiles->topLevelItemCount(), 0);
+        QVERIFY(!window.analysis->analysisBusy);
+        QVERIFY(!window.acURLParsingCancel->isVisible());
+        QVERIFY(window.btnConvert->isEnabled() && window.acLoadList->isEnabled());
+    }
+
     void closingTheWindowDuringAnAnalysisWaitsForItsEnd() {
         // Freed on close, with the components and rows it owns.
         QPointer<TestJobWindow> window = new TestJobWindow;
@@ -518,10 +538,11 @@ private Q_SLOTS:
     }
 
 private:
-    void Paste(const QString& text, bool quiet = false) {
+    void Paste(const QString& text, bool quiet = false) { Paste(text, quiet, *m_window); }
+    static void Paste(const QString& text, bool quiet, TestJobWindow& window) {
         QApplication::clipboard()->setText(text);
-        m_window->analysis->quietAnalysis = quiet;
-        m_window->ActionList1.Execute(m_window->acPaste);
+        window.analysis->quietAnalysis = quiet;
+        window.ActionList1.Execute(window.acPaste);
     }
     static QString Write(QTemporaryDir& folder, const char* name, const QString& text) {
         QFile file(folder.filePath(QString::fromLatin1(name)));
