@@ -113,6 +113,16 @@ TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     frmMain = this;
+    try {
+        Construct();
+    } catch (...) {
+        // The window is not there for anyone to reach.
+        frmMain = nullptr;
+        throw;
+    }
+}
+
+void TfrmMain::Construct() {
     BuildForm();
     setWindowTitle(QGuiApplication::applicationDisplayName() + u' ' +
                    GetFileVersionText(QCoreApplication::applicationFilePath()));

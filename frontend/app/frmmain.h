@@ -144,6 +144,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// The construction steps in their order; the constructor's body.
+    void Construct();
     void BuildForm();
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut, bool enabled);
     void FormCreate();
