@@ -116,6 +116,16 @@ TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     frmMain = this;
+    try {
+        Construct();
+    } catch (...) {
+        // The window is not there for anyone to reach.
+        frmMain = nullptr;
+        throw;
+    }
+}
+
+void TfrmMain::Construct() {
     BuildForm();
     setWindowTitle(QGuiApplication::applicationDisplayName() + u' ' +
                    GetFileVersionText(QCoreApplication::applicationFilePath()));
@@ -415,7 +425,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::FontChange) {
         FitCaptions();
     }
 }

@@ -151,6 +151,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// The construction steps in their order; the constructor's body.
+    void Construct();
     void BuildForm();
     /// Creates the job list's actions and analysis on the window's controls and attaches
     /// the analysis as the job intake.

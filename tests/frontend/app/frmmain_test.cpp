@@ -30,6 +30,7 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/shell/folderbrowser.h"
 #include "frontend/toolbar/frtoolbar.h"
+#include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 #include "tests/components/converter/componentregistration.h"
 #include "tests/support/scopedenvironment.h"
@@ -511,6 +512,19 @@ private Q_SLOTS:
         QVERIFY2(m_messages[0].text.contains(QStringLiteral("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}")),
                  qPrintable(m_messages[0].text));
         QVERIFY(window->isVisible());
+    }
+
+    void unregisteredVideoComponentStopsTheStartWithTheClassId() {
+        QString error;
+        try {
+            TfrmMain window;
+        } catch (const EOleServerError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.endsWith(QStringLiteral(", ClassID: ") +
+                                QString::fromStdString(GuidToString(CLSID_CHttpVideoDownload))),
+                 qPrintable(error));
+        QCOMPARE(frmMain, nullptr);
     }
 
     void nameFormatActionOpensTheDialogWithThePresetExtension_data() {
