@@ -56,7 +56,7 @@ T TRegedit::ReadWith(const QString& name, bool canCreate, T defaultValue, Reader
     return read(wideName);
 }
 
-template <typename Write> void TRegedit::WriteWith(const QString& name, Write write) {
+template <typename Writer> void TRegedit::WriteWith(const QString& name, Writer write) {
     KeyCloser closer(*m_registry);
     m_registry->SetAccess(KEY_ALL_ACCESS);
     if (!m_registry->OpenKey(Wide(m_keyPath), true)) {
@@ -94,14 +94,28 @@ void TRegedit::WriteBool(const QString& name, bool value) {
     WriteWith(name, [&](const WideString& wideName) { m_registry->WriteBool(wideName, value); });
 }
 
-QString TRegedit::Read(const settings::StringValue& value) {
-    return ReadString(QString::fromUtf16(value.name), QString::fromUtf16(value.defaultValue));
+template <typename T> T TRegedit::Read(const settings::Setting<T>& setting) {
+    if constexpr (std::is_same_v<T, QString>) {
+        return ReadString(setting.Name(), setting.DefaultValue());
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return ReadBool(setting.Name(), setting.DefaultValue());
+    } else {
+        return ReadInteger(setting.Name(), setting.DefaultValue());
+    }
 }
 
-qint32 TRegedit::Read(const settings::IntegerValue& value) {
-    return ReadInteger(QString::fromUtf16(value.name), value.defaultValue);
+template QString TRegedit::Read(const settings::StringValue&);
+template qint32 TRegedit::Read(const settings::IntegerValue&);
+template bool TRegedit::Read(const settings::BoolValue&);
+
+void TRegedit::Write(const settings::StringValue& setting, const QString& value) {
+    WriteString(setting.Name(), value);
 }
 
-bool TRegedit::Read(const settings::BoolValue& value) {
-    return ReadBool(QString::fromUtf16(value.name), value.defaultValue);
+void TRegedit::Write(const settings::IntegerValue& setting, qint32 value) {
+    WriteInteger(setting.Name(), value);
+}
+
+void TRegedit::Write(const settings::BoolValue& setting, bool value) {
+    WriteBool(setting.Name(), value);
 }

@@ -96,7 +96,7 @@ TEST_P(EveryDefault, IsReadFromAnEmptyRegistry) {
 INSTANTIATE_TEST_SUITE_P(
     ValueTable, EveryDefault,
     testing::Values(DefaultCase{settings::Preset, QStringLiteral("1")},
-                    DefaultCase{settings::First, QStringLiteral("true")},
+                    DefaultCase{settings::FirstStart, QStringLiteral("true")},
                     DefaultCase{settings::LastOutputFolder, QString()},
                     DefaultCase{settings::LanguageIndex, QStringLiteral("1")},
                     DefaultCase{settings::AutoPaste, QStringLiteral("false")},
@@ -115,10 +115,47 @@ INSTANTIATE_TEST_SUITE_P(
                     DefaultCase{settings::DateChecked, QStringLiteral("false")},
                     DefaultCase{settings::Postfix, QString()},
                     DefaultCase{settings::SeparatingChar, QStringLiteral("0")},
-                    DefaultCase{settings::Last, QStringLiteral("0")},
-                    DefaultCase{settings::Next, QStringLiteral("7")}));
+                    DefaultCase{settings::LastUpdateCheck, QStringLiteral("0")},
+                    DefaultCase{settings::UpdateCheckInterval, QStringLiteral("7")}));
 
 using TRegeditTest = RegistryFixture;
+
+// A declared setting takes only a value of its own type.
+template <typename Setting, typename Value>
+concept Writable = requires(TRegedit& store, const Setting& setting, Value value) {
+    store.Write(setting, value);
+};
+static_assert(Writable<settings::BoolValue, bool>);
+static_assert(!Writable<settings::BoolValue, int>);
+static_assert(!Writable<settings::BoolValue, QString>);
+static_assert(Writable<settings::IntegerValue, qint32>);
+static_assert(!Writable<settings::IntegerValue, bool>);
+static_assert(!Writable<settings::IntegerValue, qint64>);
+static_assert(!Writable<settings::IntegerValue, QString>);
+static_assert(Writable<settings::StringValue, QString>);
+static_assert(!Writable<settings::StringValue, int>);
+static_assert(!Writable<settings::StringValue, bool>);
+
+TEST_F(TRegeditTest, DeclaredSettingsAreWrittenUnderTheirStoredNamesWithTheirTypes) {
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    store.Write(settings::FirstStart, false);
+    store.Write(settings::LastUpdateCheck, 46000);
+    store.Write(settings::UpdateCheckInterval, 1);
+    store.Write(settings::LastOutputFolder, QStringLiteral("/music"));
+
+    // The stored names are the ones existing registries already hold.
+    EXPECT_FALSE(store.ReadBool(QStringLiteral("First"), true));
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Last"), 0), 46000);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Next"), 7), 1);
+    EXPECT_EQ(StoredType(u"First"), REG_DWORD);
+    EXPECT_EQ(StoredType(u"Last"), REG_DWORD);
+    EXPECT_EQ(StoredType(u"LastOutputFolder"), REG_SZ);
+
+    EXPECT_FALSE(store.Read(settings::FirstStart));
+    EXPECT_EQ(store.Read(settings::LastUpdateCheck), 46000);
+    EXPECT_EQ(store.Read(settings::UpdateCheckInterval), 1);
+    EXPECT_EQ(store.Read(settings::LastOutputFolder), QStringLiteral("/music"));
+}
 
 TEST_F(TRegeditTest, FirstStringReadLeavesAnEmptyProductKey) {
     TRegedit store(ProductKey, HKEY_CURRENT_USER);
