@@ -26,10 +26,6 @@ constexpr int HeightWithoutAutoPaste = 277;
 constexpr int BaseWidth = 400;
 constexpr int LanguageRows = 12;
 
-template <typename Value> QString Name(const Value& value) {
-    return QString::fromUtf16(value.name);
-}
-
 QFrame* SeparatorLine(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -225,21 +221,21 @@ void TfrmOptions::LoadOptions() {
 void TfrmOptions::SaveOptions() {
     TRegedit& store = *m_store;
     const int language = dmCommonData ? dmCommonData->siLangDispatcher1.ActiveLanguage() : 1;
-    store.WriteInteger(Name(settings::LanguageIndex), language);
-    store.WriteBool(Name(settings::AutoPaste), chAutoPaste->isChecked());
-    store.WriteBool(Name(settings::Proxy), chProxy->isChecked());
-    store.WriteString(Name(settings::Address), edAddress->text());
-    store.WriteString(Name(settings::Port), edPort->text());
-    store.WriteBool(Name(settings::EjectAfterBurning), chEject->isChecked());
-    store.WriteBool(Name(settings::VerifyAfterBurning), chVerify->isChecked());
-    store.WriteBool(Name(settings::ConvertShutdown), chConvertShutdown->isChecked());
-    store.WriteBool(Name(settings::YouTubeShutdown), chYouTubeShutdown->isChecked());
-    store.WriteString(Name(settings::CurrentDrive), cbDrive->currentText());
-    store.WriteBool(Name(settings::CDDBProxy), chCDDBProxy->isChecked());
-    store.WriteString(Name(settings::CDDBAddress), edGrabberAddress->text());
-    store.WriteString(Name(settings::CDDBPort), edGrabberPort->text());
-    store.WriteString(Name(settings::UserName), edGrabberUserName->text());
-    store.WriteString(Name(settings::Password), edGrabberPassword->text());
+    store.Write(settings::LanguageIndex, language);
+    store.Write(settings::AutoPaste, chAutoPaste->isChecked());
+    store.Write(settings::Proxy, chProxy->isChecked());
+    store.Write(settings::Address, edAddress->text());
+    store.Write(settings::Port, edPort->text());
+    store.Write(settings::EjectAfterBurning, chEject->isChecked());
+    store.Write(settings::VerifyAfterBurning, chVerify->isChecked());
+    store.Write(settings::ConvertShutdown, chConvertShutdown->isChecked());
+    store.Write(settings::YouTubeShutdown, chYouTubeShutdown->isChecked());
+    store.Write(settings::CurrentDrive, cbDrive->currentText());
+    store.Write(settings::CDDBProxy, chCDDBProxy->isChecked());
+    store.Write(settings::CDDBAddress, edGrabberAddress->text());
+    store.Write(settings::CDDBPort, edGrabberPort->text());
+    store.Write(settings::UserName, edGrabberUserName->text());
+    store.Write(settings::Password, edGrabberPassword->text());
 }
 
 void TfrmOptions::ShowOptions(bool hideAutoPaste) {

@@ -32,10 +32,6 @@ qint32 Today() {
     return static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
 }
 
-QString Name(const char16_t* name) {
-    return QString::fromUtf16(name);
-}
-
 /// Checks running at once share the one manifest file; each fetches and reads it alone.
 QMutex& ManifestFileLock() {
     static QMutex lock;
@@ -83,8 +79,8 @@ void TCheckingUpdates::Execute() {
         qint32 next = 0;
         {
             TRegedit store(m_productKey, HKEY_CURRENT_USER);
-            last = store.ReadInteger(Name(settings::Last.name), settings::Last.defaultValue);
-            next = store.ReadInteger(Name(settings::Next.name), settings::Next.defaultValue);
+            last = store.Read(settings::LastUpdateCheck);
+            next = store.Read(settings::UpdateCheckInterval);
         }
         const qint64 days = std::llabs(qint64{Today()} - last);
         if (days >= next && CheckForNewerVersion()) {
@@ -138,23 +134,22 @@ QString TCheckingUpdates::DownloadManifest() {
 
 QString TCheckingUpdates::ReadManifestVersion(const QString& path) {
     TRegedit store(m_productKey, HKEY_CURRENT_USER);
-    store.WriteInteger(Name(settings::Last.name), Today());
-    const QString next = Name(settings::Next.name);
+    store.Write(settings::LastUpdateCheck, Today());
     if (path.isEmpty() || !QFile::exists(path)) {
-        store.WriteInteger(next, 1);
+        store.Write(settings::UpdateCheckInterval, 1);
         return NoVersion;
     }
     std::unique_ptr<IXMLVRNUpdateType> root;
     try {
         root = LoadUpdateManifest(path);
     } catch (const TManifestError&) {
-        store.WriteInteger(next, 1);
+        store.Write(settings::UpdateCheckInterval, 1);
         QFile::remove(path);
         return NoVersion;
     }
     if (!root) {
         // Kept until the next check deletes it before fetching.
-        store.WriteInteger(next, 1);
+        store.Write(settings::UpdateCheckInterval, 1);
         return NoVersion;
     }
     const FileRemover remover(path);

@@ -402,7 +402,7 @@ private Q_SLOTS:
     void checkForUpdatesStartsAnIndependentCheckEachTime() {
         // Checked today: a manual check reports "nothing newer" without a request.
         const qint32 today = static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-        Store().WriteInteger(Name(settings::Last), today);
+        Store().WriteInteger(Name(settings::LastUpdateCheck), today);
         auto dialog = MakeOptions();
         bool stillOpen = false;
         WhileShown(*dialog, [&] {

@@ -195,9 +195,9 @@ TEST_F(UpdateCheckTest, ANewerVersionIsOfferedAndYesOpensTheProductPage) {
     EXPECT_EQ(requests[0].url, "http://www.varnelo.example/update/VRNUpdate.xml");
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].Header("user-agent"), "Test");
-    EXPECT_EQ(StoredInteger(settings::Last), Today());
+    EXPECT_EQ(StoredInteger(settings::LastUpdateCheck), Today());
     // Next is only ever written on a failure.
-    EXPECT_EQ(StoredInteger(settings::Next), std::nullopt);
+    EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), std::nullopt);
     EXPECT_FALSE(QFile::exists(ManifestFile()));
 }
 
@@ -269,8 +269,8 @@ TEST_P(UpdateCheckFailureTest, MakesTheNextCheckDailyAndNeverAsks) {
         Simulator().SetFault("kind=manifest&" + GetParam().faultQuery);
     }
     RunCheck(true);
-    EXPECT_EQ(StoredInteger(settings::Next), 1);
-    EXPECT_EQ(StoredInteger(settings::Last), Today());
+    EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), 1);
+    EXPECT_EQ(StoredInteger(settings::LastUpdateCheck), Today());
     // A manual check that found nothing says so.
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].text, NoticeText);
@@ -305,12 +305,12 @@ TEST_F(UpdateCheckTest, AnUnusableVersionEndsTheCheckSilentlyAfterStoringTheKeys
           ManifestScenario(QStringLiteral("2.4.1.6a"), 22, {}), ManifestScenario(QString(), 19, {})}) {
         SCOPED_TRACE(scenario.toStdString());
         Serve(scenario);
-        StoreInteger(settings::Last, 0);
+        StoreInteger(settings::LastUpdateCheck, 0);
         m_dialogs.clear();
         RunCheck(true);
         EXPECT_TRUE(m_dialogs.empty());
-        EXPECT_EQ(StoredInteger(settings::Last), Today());
-        EXPECT_EQ(StoredInteger(settings::Next), std::nullopt);
+        EXPECT_EQ(StoredInteger(settings::LastUpdateCheck), Today());
+        EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), std::nullopt);
         EXPECT_EQ(StoredKeyList(u"Keys"), QByteArray(1, '\0'));
         EXPECT_FALSE(QFile::exists(ManifestFile()));
     }
@@ -325,8 +325,8 @@ TEST_F(UpdateCheckTest, TheIntervalCountsDaysInEitherDirection) {
     for (const Case c : {Case{-6, 7, false}, Case{-7, 7, true}, Case{6, 7, false}, Case{8, 7, true},
                          Case{0, 0, true}, Case{0, 1, false}}) {
         SCOPED_TRACE(testing::Message() << "last " << c.lastOffset << " next " << c.next);
-        StoreInteger(settings::Last, Today() + c.lastOffset);
-        StoreInteger(settings::Next, c.next);
+        StoreInteger(settings::LastUpdateCheck, Today() + c.lastOffset);
+        StoreInteger(settings::UpdateCheckInterval, c.next);
         Simulator().ClearLog();
         RunCheck(false);
         EXPECT_EQ(ManifestRequests().size(), c.fetches ? 1u : 0u);
@@ -342,14 +342,14 @@ TEST_F(UpdateCheckTest, WithoutADocumentsFolderNothingIsFetched) {
     dirs.close();
     RunCheck(true);
     EXPECT_TRUE(ManifestRequests().empty());
-    EXPECT_EQ(StoredInteger(settings::Next), 1);
+    EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), 1);
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].text, NoticeText);
 }
 
 TEST_F(UpdateCheckTest, TwoChecksAtOnceEachReadAWholeManifest) {
     // Both fetch, whichever finishes first.
-    StoreInteger(settings::Next, 0);
+    StoreInteger(settings::UpdateCheckInterval, 0);
     StartUpdateCheck(19, ProductKey, true);
     StartUpdateCheck(19, ProductKey, true);
     WaitForChecks();
@@ -358,7 +358,7 @@ TEST_F(UpdateCheckTest, TwoChecksAtOnceEachReadAWholeManifest) {
     EXPECT_EQ(m_dialogs[0].text, NoticeText);
     EXPECT_EQ(m_dialogs[1].text, NoticeText);
     // Neither deleted the file under the other's feet.
-    EXPECT_EQ(StoredInteger(settings::Next), 0);
+    EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), 0);
     EXPECT_EQ(StoredKeyList(u"Keys"), Bytes("VRN-KEY-ALPHA-0001\0VRN-KEY-BETA-0002\0\0"));
 }
 
@@ -376,7 +376,7 @@ TEST_F(UpdateCheckTest, AStalledCheckEndsWhenTheProgramDoes) {
     EXPECT_FALSE(UpdateChecksRunning());
     // A fetch cut short by the program's end is no failure of the server, and the user,
     // who is leaving, is told nothing.
-    EXPECT_EQ(StoredInteger(settings::Next), std::nullopt);
+    EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), std::nullopt);
     EXPECT_TRUE(m_dialogs.empty());
 }
 
