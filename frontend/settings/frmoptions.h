@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QString>
 
-class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
