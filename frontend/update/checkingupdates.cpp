@@ -187,8 +187,13 @@ void TCheckingUpdates::RunOnGuiThread(const std::function<void()>& work) {
     QMetaObject::invokeMethod(
         app,
         [this, &work] {
-            if (!m_stopRequested) {
+            if (m_stopRequested) {
+                return;
+            }
+            try {
                 work();
+            } catch (...) {
+                // Nothing may escape into the GUI thread's event loop; the check ends anyway.
             }
         },
         Qt::BlockingQueuedConnection);
