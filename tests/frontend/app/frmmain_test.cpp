@@ -34,6 +34,7 @@
 #include "platform/registry/registry.h"
 #include "tests/components/converter/componentregistration.h"
 #include "tests/support/scopedenvironment.h"
+#include "tests/support/sitesimulator.h"
 #include "tests/support/temporaryregistry.h"
 
 namespace {
@@ -411,6 +412,26 @@ private Q_SLOTS:
         // Turned off: no paste either.
         showOptions([&] { window->frmOptions->chAutoPaste->click(); });
         QCOMPARE(pastes, 1);
+    }
+
+    void theOptionsProxyReachesTheVideoObject() {
+        RegisterComponents();
+        testsupport::SiteSimulator simulator;
+        auto window = StartMainWindow();
+        QTimer::singleShot(0, window.get(), [&] {
+            QTRY_VERIFY(window->frmOptions->isVisible());
+            window->frmOptions->chProxy->click();
+            window->frmOptions->edAddress->setText(QStringLiteral("127.0.0.1"));
+            window->frmOptions->edPort->setText(QString::number(simulator.Port()));
+            window->frmOptions->accept();
+        });
+        window->btnOptions->click();
+        // The site is only reachable through the simulator, as the proxy.
+        QCOMPARE(window->CHttpVideoDownload1.PreOpen("http://www.youtube.com/watch?v=vidOk000001"), S_OK);
+        Bstr title;
+        QCOMPARE(window->CHttpVideoDownload1.get_Title(title.Put()), S_OK);
+        QCOMPARE(QString::fromStdU16String(title.Str()), QStringLiteral("Plain Song"));
+        QVERIFY(!simulator.RequestLog().empty());
     }
 
     void startUpChecksForUpdatesWithoutAWord() {
