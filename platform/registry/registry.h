@@ -147,7 +147,14 @@ public:
     /// parent) when canCreate; false when that fails. Creating works under KEY_READ as
     /// well, the handle then being read-only. Closes a key opened before.
     bool OpenKey(const WideString& path, bool canCreate);
+    /// The same, telling why it failed: the registry's status (ERROR_FILE_NOT_FOUND for a
+    /// missing key that was not to be created, ERROR_WRITE_PROTECT for one that a read-only
+    /// database cannot create).
+    LSTATUS TryOpenKey(const WideString& path, bool canCreate);
     void CloseKey();
+    /// Whether the open key has the value; false when no key is open or the key has been
+    /// deleted since. A lookup that fails for another reason raises RegistryError naming
+    /// the value.
     bool ValueExists(const WideString& name) const;
 
     /// Typed reads. A missing value, no open key or another stored type (REG_SZ for

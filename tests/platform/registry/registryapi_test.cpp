@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/readonlyregistry.h"
 #include "tests/support/temporaryregistrytest.h"
 
 extern char** environ;
@@ -843,5 +844,67 @@ TEST_F(DamagedRegistry, UnopenablePathIsAnErrorAndNothingIsMoved) {
     EXPECT_TRUE(std::filesystem::is_directory(DatabasePath()));
     EXPECT_TRUE(AsideFiles().empty());
 }
+
+// A database that cannot be written is read all the same, and every write says why it fails.
+class ReadOnlyRegistry : public TemporaryRegistryTest, public testing::WithParamInterface<ReadOnlyPart> {};
+
+TEST_P(ReadOnlyRegistry, ReadsWorkAndWritesFailAsWriteProtected) {
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetStringValue(key, u"Prefix", u"stored"), ERROR_SUCCESS);
+    }
+    const std::string report = RunOnReadOnlyRegistry(DatabasePath(), GetParam(), [] {
+        ChildReport report;
+        Key key;
+        const LSTATUS opened =
+            RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_ALL_ACCESS, &key);
+        report.Expect(opened == ERROR_SUCCESS, "open: " + RegistryStatusText(opened));
+        if (opened != ERROR_SUCCESS)
+            return report.Text();
+        char16_t text[16] = {};
+        DWORD size = sizeof text;
+        const LSTATUS read = RegQueryValueExW(key, u"Prefix", nullptr, text, &size);
+        report.Expect(read == ERROR_SUCCESS && WideString(text) == u"stored",
+                      "read: " + RegistryStatusText(read));
+        report.Expect(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND,
+                      "a missing value is not found");
+        report.Expect(SubKeys(key).empty() && ValueNames(key) == std::vector<WideString>{u"Prefix"},
+                      "enumeration");
+
+        const auto expectWriteProtected = [&](const char* what, LSTATUS status) {
+            report.Expect(status == ERROR_WRITE_PROTECT,
+                          std::string(what) + ": " + RegistryStatusText(status));
+        };
+        expectWriteProtected("set", RegSetStringValue(key, u"Prefix", u"changed"));
+        expectWriteProtected("delete value", RegDeleteValueW(key, u"Prefix"));
+        HKEY created = nullptr;
+        expectWriteProtected("create", RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\New", &created));
+        expectWriteProtected("delete tree", RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE"));
+        expectWriteProtected("transaction", RegRunTransaction([] { return ERROR_SUCCESS; }));
+        report.Expect(RegistryStatusText(ERROR_WRITE_PROTECT) == "The registry database is read-only.",
+                      "status text");
+        // Still readable after the refused writes.
+        size = sizeof text;
+        report.Expect(RegQueryValueExW(key, u"Prefix", nullptr, text, &size) == ERROR_SUCCESS &&
+                          WideString(text) == u"stored",
+                      "read after the writes");
+        return report.Text();
+    });
+    EXPECT_EQ(report, "");
+    // The file is the same, unharmed and unmoved.
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Prefix"));
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteProtected, ReadOnlyRegistry,
+                         testing::Values(ReadOnlyPart::File, ReadOnlyPart::Folder,
+                                         ReadOnlyPart::FileAndFolder),
+                         [](const testing::TestParamInfo<ReadOnlyPart>& info) {
+                             return std::string(ReadOnlyPartName(info.param));
+                         });
 
 } // namespace
