@@ -31,6 +31,12 @@ private:
     Registry& m_registry;
 };
 
+/// Whether an open that failed with status found no key: a missing one, or one whose name
+/// no key can have.
+bool KeyIsMissing(LSTATUS status) {
+    return status == ERROR_FILE_NOT_FOUND || status == ERROR_INVALID_PARAMETER;
+}
+
 } // namespace
 
 TRegedit::TRegedit(const QString& keyPath, HKEY root)
@@ -46,8 +52,19 @@ T TRegedit::ReadWith(const QString& name, bool canCreate, T defaultValue, Reader
     KeyCloser closer(*m_registry);
     AccessRestorer restorer(*m_registry);
     m_registry->SetAccess(KEY_READ);
-    if (!m_registry->OpenKey(Wide(m_keyPath), canCreate)) {
+    const WideString path = Wide(m_keyPath);
+    LSTATUS status = m_registry->TryOpenKey(path, canCreate);
+    // Creating the key is a side effect of a string read; a store that cannot do it (a
+    // read-only database) still reads, and the key is missing then.
+    if (status != ERROR_SUCCESS && canCreate) {
+        status = m_registry->TryOpenKey(path, false);
+    }
+    if (KeyIsMissing(status)) {
         return defaultValue;
+    }
+    if (status != ERROR_SUCCESS) {
+        throw RegistryError("Cannot read value \"" + name.toStdString() + "\": the key \"" +
+                            m_keyPath.toStdString() + "\" cannot be opened: " + RegistryStatusText(status));
     }
     const WideString wideName = Wide(name);
     if (!m_registry->ValueExists(wideName)) {
@@ -59,9 +76,10 @@ T TRegedit::ReadWith(const QString& name, bool canCreate, T defaultValue, Reader
 template <typename Writer> void TRegedit::WriteWith(const QString& name, Writer write) {
     KeyCloser closer(*m_registry);
     m_registry->SetAccess(KEY_ALL_ACCESS);
-    if (!m_registry->OpenKey(Wide(m_keyPath), true)) {
+    if (const LSTATUS status = m_registry->TryOpenKey(Wide(m_keyPath), true); status != ERROR_SUCCESS) {
         throw RegistryError("Failed to write value \"" + name.toStdString() + "\": the key \"" +
-                            m_keyPath.toStdString() + "\" cannot be opened or created");
+                            m_keyPath.toStdString() +
+                            "\" cannot be opened or created: " + RegistryStatusText(status));
     }
     write(Wide(name));
 }

@@ -12,9 +12,9 @@
 
 /// Every call opens the key, does its one read or write and closes it again, so no key
 /// stays open between calls and stores on different threads never share an open key.
-/// A missing key or value reads as the default. A value stored with another type than
-/// asked for, and any failed write, raise RegistryError naming the value; the key is
-/// closed first.
+/// Only a missing key or value reads as the default. A value stored with another type than
+/// asked for, any other failed read (an unreadable database) and any failed write (also to
+/// a read-only database) raise RegistryError naming the value; the key is closed first.
 class TRegedit final {
 public:
     /// Binds a key path (below root, without leading backslash) and a root; touches no key.
@@ -26,7 +26,8 @@ public:
     const QString& KeyPath() const { return m_keyPath; }
 
     /// Reads with read-only access. A string read creates the key when it is missing
-    /// (an empty key is left behind); integer and boolean reads never create it.
+    /// (an empty key is left behind, unless the database is read-only); integer and
+    /// boolean reads never create it.
     QString ReadString(const QString& name, const QString& defaultValue);
     qint32 ReadInteger(const QString& name, qint32 defaultValue);
     bool ReadBool(const QString& name, bool defaultValue);

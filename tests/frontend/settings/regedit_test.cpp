@@ -8,6 +8,7 @@
 
 #include "frontend/settings/settingvalues.h"
 #include "platform/registry/registry.h"
+#include "tests/support/readonlyregistry.h"
 #include "tests/support/temporaryregistrytest.h"
 
 namespace {
@@ -280,6 +281,66 @@ TEST_F(TRegeditTest, StoresOnTheSameKeySeeEachOthersWrites) {
     EXPECT_EQ(second.ReadString(QStringLiteral("Address"), QString()), QStringLiteral("proxy.example"));
     second.WriteString(QStringLiteral("Address"), QString());
     EXPECT_EQ(first.ReadString(QStringLiteral("Address"), QStringLiteral("x")), QString());
+}
+
+// A user whose settings file is write-protected keeps the settings: reads return what is
+// stored, and only what is missing reads as the default.
+TEST_F(TRegeditTest, ReadOnlyStoreReadsTheStoredValuesAndRefusesWritesNamingTheValue) {
+    {
+        TRegedit writer(ProductKey, HKEY_CURRENT_USER);
+        writer.Write(settings::Preset, 3);
+        writer.Write(settings::FirstStart, false);
+        writer.Write(settings::LastOutputFolder, QStringLiteral("/music"));
+    }
+    const std::string report = RunOnReadOnlyRegistry(DatabasePath(), ReadOnlyPart::FileAndFolder, [] {
+        ChildReport report;
+        TRegedit store(ProductKey, HKEY_CURRENT_USER);
+        report.Expect(store.Read(settings::Preset) == 3, "Preset");
+        report.Expect(!store.Read(settings::FirstStart), "First");
+        report.Expect(store.Read(settings::LastOutputFolder) == QStringLiteral("/music"), "LastOutputFolder");
+        report.Expect(store.Read(settings::Prefix) == QString(), "a missing string reads as its default");
+        report.Expect(store.Read(settings::UpdateCheckInterval) == 7,
+                      "a missing integer reads as its default");
+        TRegedit other(ProductKey + QStringLiteral("\\Missing"), HKEY_CURRENT_USER);
+        report.Expect(other.ReadString(QStringLiteral("Prefix"), QStringLiteral("d")) == QStringLiteral("d"),
+                      "a string read of a missing key that cannot be created reads as the default");
+        for (const auto& write : {std::function<void()>([&] { store.Write(settings::Preset, 4); }),
+                                  std::function<void()>([&] { other.Write(settings::Preset, 4); })}) {
+            try {
+                write();
+                report.Expect(false, "a write succeeded");
+            } catch (const RegistryError& error) {
+                const std::string text = error.what();
+                report.Expect(text.find("\"Preset\"") != std::string::npos &&
+                                  text.find("read-only") != std::string::npos,
+                              "unclear error: " + text);
+            }
+        }
+        report.Expect(store.Read(settings::Preset) == 3, "Preset after the refused write");
+        return report.Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(TRegeditTest, UnreadableStoreRaisesAnErrorNamingTheValueInsteadOfADefault) {
+    // A folder stands where the database file should be.
+    std::filesystem::create_directory(DatabasePath());
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    for (const auto& read : {std::function<void()>([&] { store.Read(settings::Preset); }),
+                             std::function<void()>([&] { store.Read(settings::FirstStart); }),
+                             std::function<void()>([&] { store.Read(settings::LastOutputFolder); })}) {
+        try {
+            read();
+            ADD_FAILURE() << "a default was returned";
+        } catch (const RegistryError& error) {
+            const std::string text = error.what();
+            EXPECT_TRUE(text.find("\"Preset\"") != std::string::npos ||
+                        text.find("\"First\"") != std::string::npos ||
+                        text.find("\"LastOutputFolder\"") != std::string::npos)
+                << text;
+            EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+        }
+    }
 }
 
 } // namespace
