@@ -29,6 +29,7 @@
 #include "frontend/app/apperror.h"
 #include "frontend/app/applicationevents.h"
 #include "frontend/app/jobintake.h"
+#include "frontend/app/registrynotice.h"
 #include "frontend/app/windowmessages.h"
 #include "frontend/conversion/frmmp3tags.h"
 #include "frontend/conversion/frmnameformat.h"
@@ -404,7 +405,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::FontChange) {
         FitCaptions();
     }
 }
@@ -462,15 +463,7 @@ void TfrmMain::ApplyProxy() {
 }
 
 void TfrmMain::ReportStartupProblems() {
-    for (const RegistryReplacement& replaced : RegistryTakeReplacements()) {
-        SharedTranslator().MessageDlg(
-            QStringLiteral(
-                "The settings store \"%1\" was damaged (%2). It has been replaced by an empty one, so the "
-                "program starts with its default settings.\n\nThe damaged copy was kept as \"%3\".")
-                .arg(QString::fromStdString(replaced.database), QString::fromStdString(replaced.reason),
-                     QString::fromStdString(replaced.keptAs)),
-            TMsgDlgType::Warning, mbOK);
-    }
+    ReportReplacedRegistry();
     if (!m_converterProblem.isEmpty()) {
         SharedTranslator().MessageDlg(m_converterProblem, TMsgDlgType::Error, mbOK);
     }
