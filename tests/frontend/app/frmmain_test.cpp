@@ -17,7 +17,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -456,6 +455,13 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] { window->frmOptions->accept(); });
         window->btnOptions->click();
         QCOMPARE(pastes, 1);
+        // Nor does switching it off.
+        QTimer::singleShot(0, this, [&] {
+            window->frmOptions->chAutoPaste->setChecked(false);
+            window->frmOptions->accept();
+        });
+        window->btnOptions->click();
+        QCOMPARE(pastes, 1);
     }
 
     void autoPasteOptionPastesQuietlyAtStart() {
@@ -467,31 +473,6 @@ private Q_SLOTS:
         window.show();
         QTRY_COMPARE(pastes, 1);
         QVERIFY(window.quietAnalysis);
-    }
-
-    void turningAutoPasteOnInTheOptionsPastesOnce() {
-        RegisterComponents();
-        auto window = StartMainWindow();
-        int pastes = 0;
-        connect(window->acPaste, &QAction::triggered, this, [&] { ++pastes; });
-        const auto showOptions = [&](const std::function<void()>& change) {
-            QTimer::singleShot(0, window.get(), [&] {
-                QTRY_VERIFY(window->frmOptions->isVisible());
-                change();
-                window->frmOptions->accept();
-            });
-            window->btnOptions->click();
-        };
-        // Turned on: one quiet paste right after the dialog closes.
-        showOptions([&] { window->frmOptions->chAutoPaste->click(); });
-        QCOMPARE(pastes, 1);
-        QVERIFY(window->quietAnalysis);
-        // Already on before: no paste.
-        showOptions([] {});
-        QCOMPARE(pastes, 1);
-        // Turned off: no paste either.
-        showOptions([&] { window->frmOptions->chAutoPaste->click(); });
-        QCOMPARE(pastes, 1);
     }
 
     void theOptionsProxyReachesTheVideoObject() {
