@@ -452,7 +452,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfrmMain::SaveMainSettings() {
-    regedit->WriteBool(ValueName(settings::First), false);
+    regedit->WriteBool(ValueName(settings::FirstStart), false);
     regedit->WriteInteger(ValueName(settings::Preset), cbPresets->currentIndex());
     const QString folder = edOutputFolder->text();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
@@ -461,7 +461,7 @@ void TfrmMain::SaveMainSettings() {
 }
 
 void TfrmMain::LoadMainSettings() {
-    shHelp->setVisible(regedit->Read(settings::First));
+    shHelp->setVisible(regedit->Read(settings::FirstStart));
     QString folder = regedit->Read(settings::LastOutputFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = GetUserDataFolder(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -478,11 +478,7 @@ QString TfrmMain::PresetExtension() const {
 }
 
 void TfrmMain::ApplyProxy() {
-    QString proxy;
-    if (frmOptions->chProxy->isChecked()) {
-        proxy = frmOptions->edAddress->text() + u':' + frmOptions->edPort->text();
-    }
-    const Bstr name(proxy.toStdU16String());
+    const Bstr name(frmOptions->ProxyText().toStdU16String());
     CHttpVideoDownload1.SetProxy(name.Get());
 }
 

@@ -12,6 +12,12 @@ namespace {
 void AddSharedBuiltIns(TLangTranslator& translator) {
     translator.SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_1"),
                               QStringLiteral("We recommend to try another program."));
+    translator.SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_14"), QStringLiteral("OK"));
+    translator.SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_99"),
+                              QStringLiteral("There is no newer version of the program at the moment."));
+    translator.SetBuiltInText(
+        TLangTable::Strings, QStringLiteral("IDS_101"),
+        QStringLiteral("A new version of the program is available. Do you want to open its download page?"));
 }
 
 } // namespace

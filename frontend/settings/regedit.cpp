@@ -31,6 +31,12 @@ private:
     Registry& m_registry;
 };
 
+/// Whether an open that failed with status found no key: a missing one, or one whose name
+/// no key can have.
+bool KeyIsMissing(LSTATUS status) {
+    return status == ERROR_FILE_NOT_FOUND || status == ERROR_INVALID_PARAMETER;
+}
+
 } // namespace
 
 TRegedit::TRegedit(const QString& keyPath, HKEY root)
@@ -46,8 +52,19 @@ T TRegedit::ReadWith(const QString& name, bool canCreate, T defaultValue, Reader
     KeyCloser closer(*m_registry);
     AccessRestorer restorer(*m_registry);
     m_registry->SetAccess(KEY_READ);
-    if (!m_registry->OpenKey(Wide(m_keyPath), canCreate)) {
+    const WideString path = Wide(m_keyPath);
+    LSTATUS status = m_registry->TryOpenKey(path, canCreate);
+    // Creating the key is a side effect of a string read; a store that cannot do it (a
+    // read-only database) still reads, and the key is missing then.
+    if (status != ERROR_SUCCESS && canCreate) {
+        status = m_registry->TryOpenKey(path, false);
+    }
+    if (KeyIsMissing(status)) {
         return defaultValue;
+    }
+    if (status != ERROR_SUCCESS) {
+        throw RegistryError("Cannot read value \"" + name.toStdString() + "\": the key \"" +
+                            m_keyPath.toStdString() + "\" cannot be opened: " + RegistryStatusText(status));
     }
     const WideString wideName = Wide(name);
     if (!m_registry->ValueExists(wideName)) {
@@ -56,12 +73,13 @@ T TRegedit::ReadWith(const QString& name, bool canCreate, T defaultValue, Reader
     return read(wideName);
 }
 
-template <typename Write> void TRegedit::WriteWith(const QString& name, Write write) {
+template <typename Writer> void TRegedit::WriteWith(const QString& name, Writer write) {
     KeyCloser closer(*m_registry);
     m_registry->SetAccess(KEY_ALL_ACCESS);
-    if (!m_registry->OpenKey(Wide(m_keyPath), true)) {
+    if (const LSTATUS status = m_registry->TryOpenKey(Wide(m_keyPath), true); status != ERROR_SUCCESS) {
         throw RegistryError("Failed to write value \"" + name.toStdString() + "\": the key \"" +
-                            m_keyPath.toStdString() + "\" cannot be opened or created");
+                            m_keyPath.toStdString() +
+                            "\" cannot be opened or created: " + RegistryStatusText(status));
     }
     write(Wide(name));
 }
@@ -94,14 +112,28 @@ void TRegedit::WriteBool(const QString& name, bool value) {
     WriteWith(name, [&](const WideString& wideName) { m_registry->WriteBool(wideName, value); });
 }
 
-QString TRegedit::Read(const settings::StringValue& value) {
-    return ReadString(QString::fromUtf16(value.name), QString::fromUtf16(value.defaultValue));
+template <typename T> T TRegedit::Read(const settings::Setting<T>& setting) {
+    if constexpr (std::is_same_v<T, QString>) {
+        return ReadString(setting.Name(), setting.DefaultValue());
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return ReadBool(setting.Name(), setting.DefaultValue());
+    } else {
+        return ReadInteger(setting.Name(), setting.DefaultValue());
+    }
 }
 
-qint32 TRegedit::Read(const settings::IntegerValue& value) {
-    return ReadInteger(QString::fromUtf16(value.name), value.defaultValue);
+template QString TRegedit::Read(const settings::StringValue&);
+template qint32 TRegedit::Read(const settings::IntegerValue&);
+template bool TRegedit::Read(const settings::BoolValue&);
+
+void TRegedit::Write(const settings::StringValue& setting, const QString& value) {
+    WriteString(setting.Name(), value);
 }
 
-bool TRegedit::Read(const settings::BoolValue& value) {
-    return ReadBool(QString::fromUtf16(value.name), value.defaultValue);
+void TRegedit::Write(const settings::IntegerValue& setting, qint32 value) {
+    WriteInteger(setting.Name(), value);
+}
+
+void TRegedit::Write(const settings::BoolValue& setting, bool value) {
+    WriteBool(setting.Name(), value);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include <QString>
 
@@ -11,9 +12,9 @@
 
 /// Every call opens the key, does its one read or write and closes it again, so no key
 /// stays open between calls and stores on different threads never share an open key.
-/// A missing key or value reads as the default. A value stored with another type than
-/// asked for, and any failed write, raise RegistryError naming the value; the key is
-/// closed first.
+/// Only a missing key or value reads as the default. A value stored with another type than
+/// asked for, any other failed read (an unreadable database) and any failed write (also to
+/// a read-only database) raise RegistryError naming the value; the key is closed first.
 class TRegedit final {
 public:
     /// Binds a key path (below root, without leading backslash) and a root; touches no key.
@@ -25,7 +26,8 @@ public:
     const QString& KeyPath() const { return m_keyPath; }
 
     /// Reads with read-only access. A string read creates the key when it is missing
-    /// (an empty key is left behind); integer and boolean reads never create it.
+    /// (an empty key is left behind, unless the database is read-only); integer and
+    /// boolean reads never create it.
     QString ReadString(const QString& name, const QString& defaultValue);
     qint32 ReadInteger(const QString& name, qint32 defaultValue);
     bool ReadBool(const QString& name, bool defaultValue);
@@ -35,15 +37,23 @@ public:
     void WriteInteger(const QString& name, qint32 value);
     void WriteBool(const QString& name, bool value);
 
-    /// The same for the values of the settings table, with their defaults.
-    QString Read(const settings::StringValue& value);
-    qint32 Read(const settings::IntegerValue& value);
-    bool Read(const settings::BoolValue& value);
+    /// Reads a declared setting with its type and default (see the Read* calls above).
+    template <typename T> T Read(const settings::Setting<T>& setting);
+
+    /// Writes a declared setting. Only a value of the setting's own type is taken: an
+    /// integer for a boolean setting, or the other way round, does not compile.
+    void Write(const settings::StringValue& setting, const QString& value);
+    void Write(const settings::IntegerValue& setting, qint32 value);
+    void Write(const settings::BoolValue& setting, bool value);
+    template <typename T, typename V>
+    requires(!std::is_same_v<T, QString> &&
+             !std::is_same_v<std::remove_cvref_t<V>, T>) void Write(const settings::Setting<T>& setting,
+                                                                    V&& value) = delete;
 
 private:
     template <typename T, typename Reader>
     T ReadWith(const QString& name, bool canCreate, T defaultValue, Reader read);
-    template <typename Write> void WriteWith(const QString& name, Write write);
+    template <typename Writer> void WriteWith(const QString& name, Writer write);
 
     std::unique_ptr<Registry> m_registry;
     QString m_keyPath;

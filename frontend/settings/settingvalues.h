@@ -1,7 +1,10 @@
-// The program's settings: the product key and every value under it with its default.
+// The program's settings: the product key and every value under it, each declared once
+// with its stored name, type and default.
 #pragma once
 
-#include <cstdint>
+#include <type_traits>
+
+#include <QString>
 
 namespace settings {
 
@@ -10,30 +13,46 @@ inline constexpr char16_t ProductKey[] = u"SOFTWARE\\Varnelo\\Sonvale";
 /// The key of the update manifest's key-record lists (values Keys and Links).
 inline constexpr char16_t KeyListKey[] = u"SOFTWARE\\Varnelo\\Quillane\\Links";
 
-struct StringValue {
+/// One setting: the name it is stored under and the value a read yields while it is
+/// absent. T is the type it is read and written as (QString, qint32 or bool); the store
+/// (TRegedit::Read and TRegedit::Write) accepts only a value of that type.
+template <typename T> struct Setting {
+    using Type = T;
+    /// QString is no literal type, so a text default is kept as its characters.
+    using Default = std::conditional_t<std::is_same_v<T, QString>, const char16_t*, T>;
+
     const char16_t* name;
-    const char16_t* defaultValue;
-};
-struct IntegerValue {
-    const char16_t* name;
-    std::int32_t defaultValue;
-};
-struct BoolValue {
-    const char16_t* name;
-    bool defaultValue;
+    Default defaultValue;
+
+    QString Name() const { return QString::fromUtf16(name); }
+    T DefaultValue() const {
+        if constexpr (std::is_same_v<T, QString>) {
+            return QString::fromUtf16(defaultValue);
+        } else {
+            return defaultValue;
+        }
+    }
 };
 
+using StringValue = Setting<QString>;
+using IntegerValue = Setting<qint32>;
+using BoolValue = Setting<bool>;
+
 // Main window.
+/// Index of the selected preset; -1 or an index past the list selects preset 0.
 inline constexpr IntegerValue Preset{u"Preset", 1};
-inline constexpr BoolValue First{u"First", true};
+/// True until the main window has been closed once; shows the help marker meanwhile.
+inline constexpr BoolValue FirstStart{u"First", true};
 inline constexpr StringValue LastOutputFolder{u"LastOutputFolder", u""};
 // Options dialog.
+/// Active language, 1-based position in the translation file's language list.
 inline constexpr IntegerValue LanguageIndex{u"LanguageIndex", 1};
 inline constexpr BoolValue AutoPaste{u"AutoPaste", false};
 inline constexpr BoolValue Proxy{u"Proxy", false};
 inline constexpr StringValue Address{u"Address", u""};
 inline constexpr StringValue Port{u"Port", u""};
 inline constexpr BoolValue YouTubeShutdown{u"YouTubeShutdown", false};
+// Values of pages this program never shows; written back as they were loaded.
 inline constexpr BoolValue EjectAfterBurning{u"EjectAfterBurning", true};
 inline constexpr BoolValue VerifyAfterBurning{u"VerifyAfterBurning", false};
 inline constexpr BoolValue ConvertShutdown{u"ConvertShutdown", false};
@@ -49,9 +68,12 @@ inline constexpr BoolValue YouTubeChecked{u"YouTubeChecked", true};
 inline constexpr BoolValue OriginalChecked{u"OriginalChecked", true};
 inline constexpr BoolValue DateChecked{u"DateChecked", false};
 inline constexpr StringValue Postfix{u"Postfix", u""};
+/// Index into the separator list "_", ".", ",", "-", " ".
 inline constexpr IntegerValue SeparatingChar{u"SeparatingChar", 0};
 // Update check.
-inline constexpr IntegerValue Last{u"Last", 0};
-inline constexpr IntegerValue Next{u"Next", 7};
+/// Day of the last check that reached the manifest, in whole days since 30 December 1899.
+inline constexpr IntegerValue LastUpdateCheck{u"Last", 0};
+/// Minimum number of days between two update checks; 1 after a failed fetch.
+inline constexpr IntegerValue UpdateCheckInterval{u"Next", 7};
 
 } // namespace settings

@@ -20,8 +20,11 @@ HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& 
         const std::u16string appId = entry.appId ? GuidToWideString(*entry.appId) : std::u16string();
         const std::u16string classKey = u"CLSID\\" + clsid;
 
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, classKey.c_str());
         const std::function<HRESULT()> steps[] = {
+            [&] {
+                const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, classKey.c_str());
+                return status == ERROR_FILE_NOT_FOUND ? S_OK : HResultFromWin32(status);
+            },
             [&] { return WriteClassesRootKey(progId, &friendly); },
             [&] { return WriteClassesRootKey(progId + u"\\CLSID", &clsid); },
             [&] { return WriteClassesRootKey(independent, &friendly); },
@@ -38,10 +41,19 @@ HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& 
             },
             [&] { return WriteClassesRootKey(classKey + u"\\TypeLib", &libId); },
         };
-        for (const auto& step : steps)
-            if (HRESULT hr = step(); FAILED(hr))
-                return hr;
-        return S_OK;
+        // One transaction: a registration running at the same time cannot remove the class key
+        // between two of these writes, and a failure leaves the entries as they were.
+        HRESULT failure = S_OK;
+        const LSTATUS status = RegRunTransaction([&] {
+            for (const auto& step : steps) {
+                if (failure = step(); FAILED(failure))
+                    return ERROR_CANTWRITE; // undoes the steps before
+            }
+            return ERROR_SUCCESS;
+        });
+        if (FAILED(failure))
+            return failure;
+        return HResultFromWin32(status);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -17,11 +17,12 @@ struct ClassRegistration {
     const GUID* appId = nullptr;              ///< written as the class key's named value "AppID" when set
 };
 
-/// Writes, below HKEY_CLASSES_ROOT and in this order: the ProgID with its CLSID, the
-/// version-independent ProgID with CLSID and CurVer, then the class key (removed first and
-/// rewritten) with AppID, ProgID, VersionIndependentProgID, Programmable, InprocServer32 =
-/// modulePath with ThreadingModel, and TypeLib. Stops at the first failure and returns it;
-/// what was written before stays.
+/// Writes, below HKEY_CLASSES_ROOT and in one registry transaction: the ProgID with its
+/// CLSID, the version-independent ProgID with CLSID and CurVer, then the class key (removed
+/// first and rewritten) with AppID, ProgID, VersionIndependentProgID, Programmable,
+/// InprocServer32 = modulePath with ThreadingModel, and TypeLib. A registration of the same
+/// class at the same time waits for it. Stops at the first failure and returns it; the
+/// entries are then left as they were before.
 HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& modulePath) noexcept;
 
 /// Removes the ProgIDs and the class key; "CLSID" itself stays. Missing entries are no error.

@@ -2,7 +2,9 @@
 // and the replacement of a damaged file.
 #include "platform/registry/database.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -44,6 +47,12 @@ INSERT OR IGNORE INTO keys(id, parent, name) VALUES(2, 0, 'HKEY_CURRENT_USER');
 )sql";
 
 thread_local std::unique_ptr<Connection> t_connection;
+
+// The caller's transaction (RegRunTransaction) the thread is in; every call joins it.
+struct CallerTransaction {
+    LSTATUS broken = ERROR_SUCCESS; // set when SQLite undid the whole transaction
+};
+thread_local CallerTransaction* t_callerTransaction = nullptr;
 
 // Connections inherited through fork() belong to the parent: closing them in the child
 // could disturb the parent's locks, so they are set aside untouched.
@@ -106,31 +115,94 @@ int QuickCheck(sqlite3* db, std::string* reason) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Settings, integrity check and schema of a newly opened connection.
-int PrepareConnection(sqlite3* db, std::int64_t* databaseId, std::string* reason) {
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
-    {
-        // Stays in the file's previous mode where WAL is impossible; still correct, only
-        // readers and the writer then wait for each other.
-        Statement wal(db, "PRAGMA journal_mode=WAL");
-        const int rc = wal.Step();
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            *reason = sqlite3_errstr(rc);
+bool IsBusy(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Repeats step while it meets a busy database, up to the busy time-out. Some steps (switching
+// the journal mode, a first read while another connection sets the file up) report
+// SQLITE_BUSY at once instead of waiting in the busy handler.
+template <typename Step> int RetryWhileBusy(Step step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (;;) {
+        const int rc = step();
+        if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline)
             return rc;
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // FULL makes a committed write survive a power failure, not only a crash.
-    if (const int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        rc != SQLITE_OK) {
+}
+
+int Execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// SQLITE_NOTFOUND stands for a file whose schema is not (completely) there yet.
+constexpr int NotSetUp = SQLITE_NOTFOUND;
+
+// Reads the database id of a file that is set up, without writing anything.
+int ReadDatabaseId(sqlite3* db, std::int64_t* databaseId, std::string* reason) {
+    Statement select(db, "SELECT value FROM meta WHERE name = 'database_id'");
+    const int rc = select.Step();
+    if (rc == SQLITE_ROW) {
+        *databaseId = select.ColumnInt(0);
+        return SQLITE_OK;
+    }
+    if (rc == SQLITE_DONE || (rc & 0xFF) == SQLITE_ERROR) // no row, or no meta table yet
+        return NotSetUp;
+    *reason = sqlite3_errstr(rc);
+    return rc;
+}
+
+bool InWalMode(sqlite3* db) {
+    Statement mode(db, "PRAGMA journal_mode");
+    return mode.Step() == SQLITE_ROW && mode.ColumnText(0) == "wal";
+}
+
+// Holds an exclusive lock on the database's folder, which threads and processes take before
+// they set up a new file or move a damaged one aside.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path)
+        : m_fd(::open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FolderLock() {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Switches a file that is not set up yet to WAL mode and writes its schema. Several
+// connections may find the same new file at once; they take turns through the folder lock,
+// and a later one finds the work done.
+int SetUpFile(sqlite3* db, const std::string& path, std::int64_t* databaseId, std::string* reason) {
+    const FolderLock lock(path);
+    int rc = RetryWhileBusy([&] { return ReadDatabaseId(db, databaseId, reason); });
+    if (rc == SQLITE_OK && InWalMode(db))
+        return SQLITE_OK;
+    if (rc != SQLITE_OK && rc != NotSetUp)
+        return rc;
+    // Stays in the file's previous mode where WAL is impossible; still correct, only
+    // readers and the writer then wait for each other.
+    rc = RetryWhileBusy([&] {
+        Statement wal(db, "PRAGMA journal_mode=WAL");
+        const int step = wal.Step();
+        return step == SQLITE_ROW ? SQLITE_OK : step;
+    });
+    if (rc != SQLITE_OK) {
         *reason = sqlite3_errstr(rc);
         return rc;
     }
-    if (const int rc = QuickCheck(db, reason); rc != SQLITE_OK)
-        return rc;
-
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    rc = RetryWhileBusy([&] { return Execute(db, "BEGIN IMMEDIATE"); });
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, SchemaSql, nullptr, nullptr, nullptr);
+        rc = Execute(db, SchemaSql);
     if (rc == SQLITE_OK) {
         Statement insert(db, "INSERT OR IGNORE INTO meta(name, value) VALUES('database_id', ?1)");
         insert.Bind(1, RandomDatabaseId());
@@ -138,20 +210,70 @@ int PrepareConnection(sqlite3* db, std::int64_t* databaseId, std::string* reason
             rc = step;
     }
     if (rc == SQLITE_OK) {
-        Statement select(db, "SELECT value FROM meta WHERE name = 'database_id'");
-        const int step = select.Step();
-        if (step == SQLITE_ROW)
-            *databaseId = select.ColumnInt(0);
-        else
-            rc = step == SQLITE_DONE ? SQLITE_CORRUPT : step;
+        rc = ReadDatabaseId(db, databaseId, reason);
+        if (rc == NotSetUp)
+            rc = SQLITE_CORRUPT;
     }
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        rc = Execute(db, "COMMIT");
     if (rc != SQLITE_OK) {
         *reason = sqlite3_errstr(rc);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Execute(db, "ROLLBACK");
     }
     return rc;
+}
+
+// Settings and integrity check of a newly opened connection, then its database id. A file
+// that is set up is only read, so that many connections can start at once and a read-only
+// file can be opened; only a new file is set up, and only by a connection that may write.
+int PrepareConnection(sqlite3* db, const std::string& path, bool readOnly, std::int64_t* databaseId,
+                      std::string* reason) {
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // FULL makes a committed write survive a power failure, not only a crash.
+    if (const int rc = Execute(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) {
+        *reason = sqlite3_errstr(rc);
+        return rc;
+    }
+    if (const int rc = RetryWhileBusy([&] { return QuickCheck(db, reason); }); rc != SQLITE_OK)
+        return rc;
+    const int rc = RetryWhileBusy([&] { return ReadDatabaseId(db, databaseId, reason); });
+    if (rc == SQLITE_OK && (readOnly || InWalMode(db)))
+        return SQLITE_OK;
+    if (rc != SQLITE_OK && rc != NotSetUp)
+        return rc;
+    if (readOnly) {
+        *reason = "the registry tables are missing and the file is read-only";
+        return SQLITE_READONLY;
+    }
+    return SetUpFile(db, path, databaseId, reason);
+}
+
+// Whether a read-only connection may treat the file as immutable: only when there is no
+// write-ahead log whose content it would miss.
+bool HasNoLog(const std::string& path) {
+    struct stat info {};
+    return ::stat((path + "-wal").c_str(), &info) != 0 || info.st_size == 0;
+}
+
+// "file:" URI of path, for the query parameters of a read-only open.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xF];
+        }
+    }
+    return uri + '?' + query;
+}
+
+bool IsReadOnlyFailure(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
 // Whether the file at path is (still) damaged; a missing file is not.
@@ -192,9 +314,7 @@ std::vector<RegistryReplacement>& Replacements() {
 bool ReplaceDamagedFile(const std::string& path, const std::string& reason) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    const int dirFd = ::open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0)
-        ::flock(dirFd, LOCK_EX);
+    const FolderLock folderLock(path);
     bool replaced = true;
     if (StillDamaged(path)) {
         const std::string aside = AsidePath(path);
@@ -218,8 +338,6 @@ bool ReplaceDamagedFile(const std::string& path, const std::string& reason) {
             replaced = false;
         }
     }
-    if (dirFd >= 0)
-        ::close(dirFd); // releases the lock
     return replaced;
 }
 
@@ -266,19 +384,50 @@ bool Connection::StillSameFile() const {
     return FileIdentity(m_path, &device, &inode) && device == m_device && inode == m_inode;
 }
 
+namespace {
+
+// Opens path read-only, as immutable when asked; SQLite's result, db set in any case.
+int OpenReadOnly(const std::string& path, bool immutable, sqlite3** db) {
+    if (immutable)
+        return sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+}
+
+} // namespace
+
 Connection* Connection::Open(const std::string& path, LSTATUS* status) {
     EnsureParentDirectory(path);
     for (int attempt = 0;; ++attempt) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         std::int64_t databaseId = 0;
         std::string reason;
-        if (rc == SQLITE_OK)
-            rc = PrepareConnection(db, &databaseId, &reason);
+        // SQLite falls back to reading by itself when the file is write-protected (also on a
+        // read-only mount); the folder may still forbid the files beside it that writing needs.
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        bool readOnly = rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1;
+        if (rc == SQLITE_OK && !readOnly)
+            rc = PrepareConnection(db, path, false, &databaseId, &reason);
+        if (readOnly || IsReadOnlyFailure(rc)) {
+            // A reader of a file in WAL mode needs the shared-memory file beside it; where that
+            // cannot be made, a file without a pending log is read as it stands.
+            sqlite3_close(db);
+            readOnly = true;
+            rc = OpenReadOnly(path, false, &db);
+            if (rc == SQLITE_OK)
+                rc = PrepareConnection(db, path, true, &databaseId, &reason);
+            if (IsReadOnlyFailure(rc) && HasNoLog(path)) {
+                sqlite3_close(db);
+                rc = OpenReadOnly(path, true, &db);
+                if (rc == SQLITE_OK)
+                    rc = PrepareConnection(db, path, true, &databaseId, &reason);
+            }
+        }
         if (rc == SQLITE_OK) {
             std::unique_ptr<Connection> connection(new Connection(db, path));
             connection->m_databaseId = databaseId;
+            connection->m_readOnly = readOnly;
             FileIdentity(path, &connection->m_device, &connection->m_inode);
             return connection.release();
         }
@@ -287,7 +436,8 @@ Connection* Connection::Open(const std::string& path, LSTATUS* status) {
             *status = ERROR_CANTREAD;
             return nullptr;
         }
-        if (attempt > 0 || !ReplaceDamagedFile(path, reason)) {
+        // Moving a damaged file aside needs a folder that can be written.
+        if (readOnly || attempt > 0 || !ReplaceDamagedFile(path, reason)) {
             *status = ERROR_BADDB;
             return nullptr;
         }
@@ -295,6 +445,9 @@ Connection* Connection::Open(const std::string& path, LSTATUS* status) {
 }
 
 Connection* Connection::ForThisThread(LSTATUS* status) {
+    // Inside a caller's transaction every call stays on the connection that began it.
+    if (t_callerTransaction)
+        return t_connection.get();
     const std::string path = ResolveDatabasePath();
     if (path.empty()) {
         *status = ERROR_CANTREAD;
@@ -312,6 +465,8 @@ Connection* Connection::ForThisThread(LSTATUS* status) {
 }
 
 void Connection::CloseForThisThread() {
+    if (t_callerTransaction)
+        return; // its connection is needed until it ends
     if (t_connection && t_connection->m_pid != ::getpid())
         Abandon(std::move(t_connection));
     t_connection.reset();
@@ -325,34 +480,118 @@ LSTATUS Connection::Fail(int rc, bool writing) {
     return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
 }
 
+namespace {
+
+// The calling thread's connection for a transaction. A writer on a read-only connection
+// opens it again first: the file may have become writable since.
+Connection* ConnectionFor(bool writing, LSTATUS* status) {
+    Connection* connection = Connection::ForThisThread(status);
+    if (connection && writing && connection->ReadOnly()) {
+        Connection::CloseForThisThread();
+        connection = Connection::ForThisThread(status);
+        if (connection && connection->ReadOnly()) {
+            *status = ERROR_WRITE_PROTECT;
+            return nullptr;
+        }
+    }
+    if (!connection && writing && *status == ERROR_CANTREAD)
+        *status = ERROR_CANTWRITE;
+    return connection;
+}
+
+// Ends a transaction: a damaged file found meanwhile is moved aside (when it can be
+// written) and reported as such.
+LSTATUS AfterTransaction(Connection& connection, LSTATUS status) {
+    if (connection.Damage() == SQLITE_OK)
+        return status;
+    const std::string path = connection.Path();
+    const std::string reason = sqlite3_errstr(connection.Damage());
+    const bool readOnly = connection.ReadOnly();
+    Connection::CloseForThisThread();
+    if (!readOnly)
+        ReplaceDamagedFile(path, reason);
+    return ERROR_BADDB;
+}
+
+// One call inside a caller's transaction: a savepoint, so that a failed call takes back only
+// its own changes.
+LSTATUS RunInCallerTransaction(bool writing, const std::function<LSTATUS(Connection&)>& work) {
+    if (t_callerTransaction->broken != ERROR_SUCCESS)
+        return t_callerTransaction->broken;
+    Connection& connection = *t_connection;
+    sqlite3* db = connection.Handle();
+    if (const int rc = Execute(db, "SAVEPOINT registry_call"); rc != SQLITE_OK)
+        return connection.Fail(rc, writing);
+    const LSTATUS status = work(connection);
+    if (status != ERROR_SUCCESS)
+        Execute(db, "ROLLBACK TO registry_call");
+    Execute(db, "RELEASE registry_call");
+    // Some failures (a full disk, an I/O error) make SQLite undo the whole transaction.
+    if (sqlite3_get_autocommit(db)) {
+        t_callerTransaction->broken = status != ERROR_SUCCESS ? status : ERROR_CANTWRITE;
+        return t_callerTransaction->broken;
+    }
+    return status;
+}
+
+} // namespace
+
 LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& work) {
+    if (t_callerTransaction)
+        return RunInCallerTransaction(writing, work);
     LSTATUS status = ERROR_SUCCESS;
-    Connection* connection = Connection::ForThisThread(&status);
+    Connection* connection = ConnectionFor(writing, &status);
     if (!connection)
-        return writing && status == ERROR_CANTREAD ? ERROR_CANTWRITE : status;
+        return status;
     sqlite3* db = connection->m_db;
     connection->m_damage = SQLITE_OK;
-    int rc = sqlite3_exec(db, writing ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+    int rc = Execute(db, writing ? "BEGIN IMMEDIATE" : "BEGIN");
     if (rc != SQLITE_OK) {
         status = connection->Fail(rc, writing);
     } else {
         status = work(*connection);
         if (status == ERROR_SUCCESS) {
-            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            rc = Execute(db, "COMMIT");
             if (rc != SQLITE_OK)
                 status = connection->Fail(rc, writing);
         }
         if (status != ERROR_SUCCESS && !sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            Execute(db, "ROLLBACK");
     }
-    if (connection->m_damage != SQLITE_OK) {
-        const std::string path = connection->m_path;
-        const std::string reason = sqlite3_errstr(connection->m_damage);
-        Connection::CloseForThisThread();
-        ReplaceDamagedFile(path, reason);
-        status = ERROR_BADDB;
+    return AfterTransaction(*connection, status);
+}
+
+LSTATUS RunCallerTransaction(const std::function<LSTATUS()>& work) {
+    if (t_callerTransaction)
+        return work(); // joins the transaction already running
+    LSTATUS status = ERROR_SUCCESS;
+    Connection* connection = ConnectionFor(true, &status);
+    if (!connection)
+        return status;
+    sqlite3* db = connection->m_db;
+    connection->m_damage = SQLITE_OK;
+    if (const int rc = Execute(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+        return AfterTransaction(*connection, connection->Fail(rc, true));
+    CallerTransaction transaction;
+    t_callerTransaction = &transaction;
+    try {
+        status = work();
+    } catch (...) {
+        t_callerTransaction = nullptr;
+        if (!sqlite3_get_autocommit(db))
+            Execute(db, "ROLLBACK");
+        throw;
     }
-    return status;
+    t_callerTransaction = nullptr;
+    if (transaction.broken != ERROR_SUCCESS)
+        status = transaction.broken;
+    if (status == ERROR_SUCCESS) {
+        if (const int rc = Execute(db, "COMMIT"); rc != SQLITE_OK)
+            status = connection->Fail(rc, true);
+    }
+    if (status != ERROR_SUCCESS && !sqlite3_get_autocommit(db))
+        Execute(db, "ROLLBACK");
+    return AfterTransaction(*connection, status);
 }
 
 } // namespace registry_internal

@@ -51,16 +51,20 @@ std::string Registry::KeyDescription() const {
 }
 
 bool Registry::OpenKey(const WideString& path, bool canCreate) {
+    return TryOpenKey(path, canCreate) == ERROR_SUCCESS;
+}
+
+LSTATUS Registry::TryOpenKey(const WideString& path, bool canCreate) {
     CloseKey();
     HKEY key = nullptr;
     // Creating is decided by the root's rights, not by m_access: a read may create the key.
     const LSTATUS status = canCreate ? RegCreateKeyExW(m_root, path.c_str(), m_access, &key)
                                      : RegOpenKeyExW(m_root, path.c_str(), m_access, &key);
     if (status != ERROR_SUCCESS)
-        return false;
+        return status;
     m_current = key;
     m_currentPath = path;
-    return true;
+    return ERROR_SUCCESS;
 }
 
 void Registry::CloseKey() {
@@ -71,7 +75,16 @@ void Registry::CloseKey() {
 }
 
 bool Registry::ValueExists(const WideString& name) const {
-    return m_current && RegQueryValueExW(m_current, name.c_str(), nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    if (!m_current)
+        return false;
+    const LSTATUS status = RegQueryValueExW(m_current, name.c_str(), nullptr, nullptr, nullptr);
+    if (status == ERROR_SUCCESS)
+        return true;
+    // A key deleted since it was opened has no values either.
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED)
+        return false;
+    throw RegistryError("Cannot read value " + Quoted(name) + " in key " + KeyDescription() + ": " +
+                        RegistryStatusText(status));
 }
 
 namespace {

@@ -4,11 +4,14 @@
 // The database lives at $VARNELO_REGISTRY when that variable is set (tests and demos
 // run isolated that way), else at $XDG_CONFIG_HOME/varnelo/registry.db (default
 // ~/.config/varnelo/registry.db). Threads and processes may use it at once: every thread
-// has its own connection, every write is its own transaction. The path is looked up again
+// has its own connection, every write is its own transaction (or part of one that
+// RegRunTransaction spans). A database file that cannot be written is read all the same;
+// every write to it fails with ERROR_WRITE_PROTECT. The path is looked up again
 // on every call, so changing $VARNELO_REGISTRY switches databases from the next call on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@ inline constexpr LSTATUS ERROR_SUCCESS = 0;
 inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
 inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+inline constexpr LSTATUS ERROR_WRITE_PROTECT = 19;
 inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
 inline constexpr LSTATUS ERROR_MORE_DATA = 234;
 inline constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
@@ -95,6 +99,15 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, WideString* name);
 /// (ERROR_NO_MORE_ITEMS past the end); needs KEY_QUERY_VALUE.
 LSTATUS RegEnumValueW(HKEY key, DWORD index, WideString* name, DWORD* type);
 
+/// Runs work as one transaction: the registry calls it makes on the calling thread take
+/// effect together when it returns ERROR_SUCCESS, and not at all when it returns anything
+/// else or throws. A call that fails inside takes back only its own changes, and work
+/// decides what that means. Other writers, threads and processes, wait until it ends, so
+/// work should be short. Used inside work, it joins the running transaction. Gives work's
+/// result, or the registry's status when the transaction could not begin or be committed
+/// (ERROR_WRITE_PROTECT on a read-only database).
+LSTATUS RegRunTransaction(const std::function<LSTATUS()>& work);
+
 /// A readable English text for a registry status code.
 std::string RegistryStatusText(LSTATUS status);
 
@@ -145,7 +158,14 @@ public:
     /// parent) when canCreate; false when that fails. Creating works under KEY_READ as
     /// well, the handle then being read-only. Closes a key opened before.
     bool OpenKey(const WideString& path, bool canCreate);
+    /// The same, telling why it failed: the registry's status (ERROR_FILE_NOT_FOUND for a
+    /// missing key that was not to be created, ERROR_WRITE_PROTECT for one that a read-only
+    /// database cannot create).
+    LSTATUS TryOpenKey(const WideString& path, bool canCreate);
     void CloseKey();
+    /// Whether the open key has the value; false when no key is open or the key has been
+    /// deleted since. A lookup that fails for another reason raises RegistryError naming
+    /// the value.
     bool ValueExists(const WideString& name) const;
 
     /// Typed reads. A missing value, no open key or another stored type (REG_SZ for

@@ -257,6 +257,8 @@ std::string RegistryStatusText(LSTATUS status) {
         return "Access is denied.";
     case ERROR_INVALID_HANDLE:
         return "The registry key handle is invalid.";
+    case ERROR_WRITE_PROTECT:
+        return "The registry database is read-only.";
     case ERROR_INVALID_PARAMETER:
         return "The parameter is incorrect.";
     case ERROR_MORE_DATA:
@@ -276,6 +278,10 @@ std::string RegistryStatusText(LSTATUS status) {
     default:
         return "Registry error " + std::to_string(status) + ".";
     }
+}
+
+LSTATUS RegRunTransaction(const std::function<LSTATUS()>& work) {
+    return RunCallerTransaction(work);
 }
 
 std::string RegistryDatabasePath() {

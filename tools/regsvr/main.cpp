@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/com/runtime.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
@@ -46,7 +47,15 @@ int main(int argc, char** argv) {
         dlclose(library);
         return 1;
     }
-    const HRESULT hr = function();
+    // All of a library's entries are written in one transaction: another registration at the
+    // same time waits, and a failure leaves the registry as it was.
+    HRESULT hr = S_OK;
+    const LSTATUS status = RegRunTransaction([&] {
+        hr = function();
+        return FAILED(hr) ? ERROR_CANTWRITE : ERROR_SUCCESS;
+    });
+    if (SUCCEEDED(hr) && status != ERROR_SUCCESS)
+        hr = HResultFromWin32(status);
     dlclose(library);
     if (FAILED(hr)) {
         std::fprintf(stderr, "regsvr: %s in %s failed: %s (0x%08X)\n", entry, path, HResultText(hr).c_str(),

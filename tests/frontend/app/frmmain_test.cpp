@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,10 +31,12 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/shell/folderbrowser.h"
 #include "frontend/toolbar/frtoolbar.h"
+#include "frontend/update/updatecheck.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
-#include "tests/components/converter/componentregistration.h"
+#include "tests/support/componentregistration.h"
 #include "tests/support/scopedenvironment.h"
+#include "tests/support/sitesimulator.h"
 #include "tests/support/temporaryregistry.h"
 
 namespace {
@@ -95,6 +98,8 @@ private:
     std::optional<QTemporaryDir> m_home;
     std::optional<ScopedEnvironment> m_homeVariable;
     std::optional<ScopedEnvironment> m_configVariable;
+    std::optional<ScopedEnvironment> m_proxyVariable;
+    std::optional<ScopedEnvironment> m_noProxyVariable;
     std::optional<TemporaryRegistry> m_registry;
     std::unique_ptr<TdmCommonData> m_commonData;
     QList<TShownMessage> m_messages;
@@ -148,6 +153,10 @@ private Q_SLOTS:
         QVERIFY(m_home->isValid());
         m_homeVariable.emplace("HOME", QFile::encodeName(m_home->path()).constData());
         m_configVariable.emplace("XDG_CONFIG_HOME", nullptr);
+        // The update check at start-up goes through a proxy where nobody answers, so it never
+        // leaves this machine.
+        m_proxyVariable.emplace("http_proxy", "http://127.0.0.1:1");
+        m_noProxyVariable.emplace("no_proxy", nullptr);
         m_registry.emplace();
         m_commonData = std::make_unique<TdmCommonData>();
         m_messages.clear();
@@ -164,11 +173,14 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        StopUpdateChecks();
         SetMessageDlgAnswerer({});
         SetFolderBrowserAnswerer({});
         m_commonData.reset();
         RegistryCloseConnection();
         m_registry.reset();
+        m_noProxyVariable.reset();
+        m_proxyVariable.reset();
         m_configVariable.reset();
         m_homeVariable.reset();
         m_home.reset();
@@ -449,6 +461,13 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] { window->frmOptions->accept(); });
         window->btnOptions->click();
         QCOMPARE(pastes, 1);
+        // Nor does switching it off.
+        QTimer::singleShot(0, this, [&] {
+            window->frmOptions->chAutoPaste->setChecked(false);
+            window->frmOptions->accept();
+        });
+        window->btnOptions->click();
+        QCOMPARE(pastes, 1);
     }
 
     void autoPasteOptionPastesQuietlyAtStart() {
@@ -464,6 +483,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.analysis->analysisBusy);
         QVERIFY(m_messages.isEmpty());
         QVERIFY(!window.analysis->quietAnalysis);
+    }
+
+    void theOptionsProxyReachesTheVideoObject() {
+        RegisterComponents();
+        testsupport::SiteSimulator simulator;
+        auto window = StartMainWindow();
+        QTimer::singleShot(0, window.get(), [&] {
+            QTRY_VERIFY(window->frmOptions->isVisible());
+            window->frmOptions->chProxy->click();
+            window->frmOptions->edAddress->setText(QStringLiteral("127.0.0.1"));
+            window->frmOptions->edPort->setText(QString::number(simulator.Port()));
+            window->frmOptions->accept();
+        });
+        window->btnOptions->click();
+        // The site is only reachable through the simulator, as the proxy.
+        QCOMPARE(window->CHttpVideoDownload1.PreOpen("http://www.youtube.com/watch?v=vidOk000001"), S_OK);
+        Bstr title;
+        QCOMPARE(window->CHttpVideoDownload1.get_Title(title.Put()), S_OK);
+        QCOMPARE(QString::fromStdU16String(title.Str()), QStringLiteral("Plain Song"));
+        QVERIFY(!simulator.RequestLog().empty());
+    }
+
+    void startUpChecksForUpdatesWithoutAWord() {
+        RegisterComponents();
+        auto window = StartMainWindow();
+        const qint32 today = static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+        // Nobody answers: the check records the day and turns daily, and says nothing.
+        QTRY_COMPARE(Store().Read(settings::UpdateCheckInterval), 1);
+        QCOMPARE(Store().Read(settings::LastUpdateCheck), today);
+        QTRY_VERIFY(!UpdateChecksRunning());
+        QVERIFY(m_messages.isEmpty());
     }
 
     void installedMessageRefreshesTheProgramsMenu() {

@@ -8,6 +8,7 @@
 
 #include "frontend/settings/settingvalues.h"
 #include "platform/registry/registry.h"
+#include "tests/support/readonlyregistry.h"
 #include "tests/support/temporaryregistrytest.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_P(EveryDefault, IsReadFromAnEmptyRegistry) {
 INSTANTIATE_TEST_SUITE_P(
     ValueTable, EveryDefault,
     testing::Values(DefaultCase{settings::Preset, QStringLiteral("1")},
-                    DefaultCase{settings::First, QStringLiteral("true")},
+                    DefaultCase{settings::FirstStart, QStringLiteral("true")},
                     DefaultCase{settings::LastOutputFolder, QString()},
                     DefaultCase{settings::LanguageIndex, QStringLiteral("1")},
                     DefaultCase{settings::AutoPaste, QStringLiteral("false")},
@@ -115,10 +116,47 @@ INSTANTIATE_TEST_SUITE_P(
                     DefaultCase{settings::DateChecked, QStringLiteral("false")},
                     DefaultCase{settings::Postfix, QString()},
                     DefaultCase{settings::SeparatingChar, QStringLiteral("0")},
-                    DefaultCase{settings::Last, QStringLiteral("0")},
-                    DefaultCase{settings::Next, QStringLiteral("7")}));
+                    DefaultCase{settings::LastUpdateCheck, QStringLiteral("0")},
+                    DefaultCase{settings::UpdateCheckInterval, QStringLiteral("7")}));
 
 using TRegeditTest = RegistryFixture;
+
+// A declared setting takes only a value of its own type.
+template <typename Setting, typename Value>
+concept Writable = requires(TRegedit& store, const Setting& setting, Value value) {
+    store.Write(setting, value);
+};
+static_assert(Writable<settings::BoolValue, bool>);
+static_assert(!Writable<settings::BoolValue, int>);
+static_assert(!Writable<settings::BoolValue, QString>);
+static_assert(Writable<settings::IntegerValue, qint32>);
+static_assert(!Writable<settings::IntegerValue, bool>);
+static_assert(!Writable<settings::IntegerValue, qint64>);
+static_assert(!Writable<settings::IntegerValue, QString>);
+static_assert(Writable<settings::StringValue, QString>);
+static_assert(!Writable<settings::StringValue, int>);
+static_assert(!Writable<settings::StringValue, bool>);
+
+TEST_F(TRegeditTest, DeclaredSettingsAreWrittenUnderTheirStoredNamesWithTheirTypes) {
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    store.Write(settings::FirstStart, false);
+    store.Write(settings::LastUpdateCheck, 46000);
+    store.Write(settings::UpdateCheckInterval, 1);
+    store.Write(settings::LastOutputFolder, QStringLiteral("/music"));
+
+    // The stored names are the ones existing registries already hold.
+    EXPECT_FALSE(store.ReadBool(QStringLiteral("First"), true));
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Last"), 0), 46000);
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("Next"), 7), 1);
+    EXPECT_EQ(StoredType(u"First"), REG_DWORD);
+    EXPECT_EQ(StoredType(u"Last"), REG_DWORD);
+    EXPECT_EQ(StoredType(u"LastOutputFolder"), REG_SZ);
+
+    EXPECT_FALSE(store.Read(settings::FirstStart));
+    EXPECT_EQ(store.Read(settings::LastUpdateCheck), 46000);
+    EXPECT_EQ(store.Read(settings::UpdateCheckInterval), 1);
+    EXPECT_EQ(store.Read(settings::LastOutputFolder), QStringLiteral("/music"));
+}
 
 TEST_F(TRegeditTest, FirstStringReadLeavesAnEmptyProductKey) {
     TRegedit store(ProductKey, HKEY_CURRENT_USER);
@@ -243,6 +281,66 @@ TEST_F(TRegeditTest, StoresOnTheSameKeySeeEachOthersWrites) {
     EXPECT_EQ(second.ReadString(QStringLiteral("Address"), QString()), QStringLiteral("proxy.example"));
     second.WriteString(QStringLiteral("Address"), QString());
     EXPECT_EQ(first.ReadString(QStringLiteral("Address"), QStringLiteral("x")), QString());
+}
+
+// A user whose settings file is write-protected keeps the settings: reads return what is
+// stored, and only what is missing reads as the default.
+TEST_F(TRegeditTest, ReadOnlyStoreReadsTheStoredValuesAndRefusesWritesNamingTheValue) {
+    {
+        TRegedit writer(ProductKey, HKEY_CURRENT_USER);
+        writer.Write(settings::Preset, 3);
+        writer.Write(settings::FirstStart, false);
+        writer.Write(settings::LastOutputFolder, QStringLiteral("/music"));
+    }
+    const std::string report = RunOnReadOnlyRegistry(DatabasePath(), ReadOnlyPart::FileAndFolder, [] {
+        ChildReport report;
+        TRegedit store(ProductKey, HKEY_CURRENT_USER);
+        report.Expect(store.Read(settings::Preset) == 3, "Preset");
+        report.Expect(!store.Read(settings::FirstStart), "First");
+        report.Expect(store.Read(settings::LastOutputFolder) == QStringLiteral("/music"), "LastOutputFolder");
+        report.Expect(store.Read(settings::Prefix) == QString(), "a missing string reads as its default");
+        report.Expect(store.Read(settings::UpdateCheckInterval) == 7,
+                      "a missing integer reads as its default");
+        TRegedit other(ProductKey + QStringLiteral("\\Missing"), HKEY_CURRENT_USER);
+        report.Expect(other.ReadString(QStringLiteral("Prefix"), QStringLiteral("d")) == QStringLiteral("d"),
+                      "a string read of a missing key that cannot be created reads as the default");
+        for (const auto& write : {std::function<void()>([&] { store.Write(settings::Preset, 4); }),
+                                  std::function<void()>([&] { other.Write(settings::Preset, 4); })}) {
+            try {
+                write();
+                report.Expect(false, "a write succeeded");
+            } catch (const RegistryError& error) {
+                const std::string text = error.what();
+                report.Expect(text.find("\"Preset\"") != std::string::npos &&
+                                  text.find("read-only") != std::string::npos,
+                              "unclear error: " + text);
+            }
+        }
+        report.Expect(store.Read(settings::Preset) == 3, "Preset after the refused write");
+        return report.Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(TRegeditTest, UnreadableStoreRaisesAnErrorNamingTheValueInsteadOfADefault) {
+    // A folder stands where the database file should be.
+    std::filesystem::create_directory(DatabasePath());
+    TRegedit store(ProductKey, HKEY_CURRENT_USER);
+    for (const auto& read : {std::function<void()>([&] { store.Read(settings::Preset); }),
+                             std::function<void()>([&] { store.Read(settings::FirstStart); }),
+                             std::function<void()>([&] { store.Read(settings::LastOutputFolder); })}) {
+        try {
+            read();
+            ADD_FAILURE() << "a default was returned";
+        } catch (const RegistryError& error) {
+            const std::string text = error.what();
+            EXPECT_TRUE(text.find("\"Preset\"") != std::string::npos ||
+                        text.find("\"First\"") != std::string::npos ||
+                        text.find("\"LastOutputFolder\"") != std::string::npos)
+                << text;
+            EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+        }
+    }
 }
 
 } // namespace

@@ -7,13 +7,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <latch>
+#include <pthread.h>
 #include <set>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
 
+#include "tests/support/readonlyregistry.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistrytest.h"
 
@@ -518,6 +522,119 @@ TEST_F(RegistryFunctions, TwoProcessesWritingOneKeyLoseNothing) {
     ExpectAllValues({"alpha", "bravo"});
 }
 
+// The program, its update thread and the registration tool may all make their first call
+// on a registry that does not exist yet: setting the new file up must fail none of them. One
+// start rarely shows a fault, so the same processes meet on many fresh files, released
+// together by a barrier before each; one of them writes, the others read.
+TEST_F(RegistryFunctions, ThreeProcessesStartingOnANewFileAllSucceed) {
+    constexpr int Rounds = 60;
+    constexpr int Processes = 3;
+    struct Shared {
+        pthread_barrier_t barrier;
+        LSTATUS results[Processes][Rounds];
+    };
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared{};
+    pthread_barrierattr_t attributes;
+    pthread_barrierattr_init(&attributes);
+    pthread_barrierattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    ASSERT_EQ(pthread_barrier_init(&shared->barrier, &attributes, Processes), 0);
+    const auto databaseOf = [&](int round) {
+        return (Folder() / ("round-" + std::to_string(round) + ".db")).string();
+    };
+
+    std::vector<pid_t> children;
+    for (int process = 0; process < Processes; ++process) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 0; round < Rounds; ++round) {
+                pthread_barrier_wait(&shared->barrier);
+                ::setenv("VARNELO_REGISTRY", databaseOf(round).c_str(), 1);
+                HKEY key = nullptr;
+                LSTATUS status = ERROR_SUCCESS;
+                if (process == 0) {
+                    status = RegCreateKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_ALL_ACCESS, &key);
+                    if (status == ERROR_SUCCESS)
+                        status = RegSetStringValue(key, u"Registered", u"yes");
+                } else {
+                    status = RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key);
+                    if (status == ERROR_FILE_NOT_FOUND) // the writer has not come yet
+                        status = ERROR_SUCCESS;
+                }
+                if (key)
+                    RegCloseKey(key);
+                shared->results[process][round] = status;
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        for (int process = 0; process < Processes; ++process)
+            ASSERT_EQ(RegistryStatusText(shared->results[process][round]), RegistryStatusText(ERROR_SUCCESS))
+                << "process " << process << " in round " << round;
+    }
+    for (const int round : {0, Rounds - 1}) {
+        ::setenv("VARNELO_REGISTRY", databaseOf(round).c_str(), 1);
+        Key key;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Registered"));
+    }
+    pthread_barrier_destroy(&shared->barrier);
+    munmap(memory, sizeof(Shared));
+}
+
+// The moment the race above depends on, made certain: one process is writing the new file
+// (as the first one does while it sets the file up) when another makes its first call.
+// Switching the file to WAL mode meets that writer at once, without the busy time-out, and
+// must wait for it instead of failing.
+TEST_F(RegistryFunctions, FirstCallWaitsForAWriterOfTheNewFile) {
+    // Each party is a process of its own: SQLite's lock bookkeeping must not be copied by fork().
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        sqlite3* db = nullptr;
+        const bool writing = sqlite3_open(DatabasePath().c_str(), &db) == SQLITE_OK &&
+                             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char signal = writing ? 'w' : 'x';
+        (void)!write(ready[1], &signal, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(writing ? 0 : 1);
+    }
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    ASSERT_EQ(signal, 'w');
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        HKEY key = nullptr;
+        const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_ALL_ACCESS, &key);
+        if (status != ERROR_SUCCESS)
+            std::fprintf(stderr, "first call: %s\n", RegistryStatusText(status).c_str());
+        _exit(status == ERROR_SUCCESS ? 0 : 1);
+    }
+    for (const pid_t child : {writer, first}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << child;
+    }
+    close(ready[0]);
+    close(ready[1]);
+    Key key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key), ERROR_SUCCESS);
+}
+
 TEST_F(RegistryFunctions, ChildAfterForkWorksWithoutTheParentsConnection) {
     Key key;
     ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, SharedKey, &key),
@@ -736,5 +853,67 @@ TEST_F(DamagedRegistry, UnopenablePathIsAnErrorAndNothingIsMoved) {
     EXPECT_TRUE(std::filesystem::is_directory(DatabasePath()));
     EXPECT_TRUE(AsideFiles().empty());
 }
+
+// A database that cannot be written is read all the same, and every write says why it fails.
+class ReadOnlyRegistry : public TemporaryRegistryTest, public testing::WithParamInterface<ReadOnlyPart> {};
+
+TEST_P(ReadOnlyRegistry, ReadsWorkAndWritesFailAsWriteProtected) {
+    {
+        Key key;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetStringValue(key, u"Prefix", u"stored"), ERROR_SUCCESS);
+    }
+    const std::string report = RunOnReadOnlyRegistry(DatabasePath(), GetParam(), [] {
+        ChildReport report;
+        Key key;
+        const LSTATUS opened =
+            RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_ALL_ACCESS, &key);
+        report.Expect(opened == ERROR_SUCCESS, "open: " + RegistryStatusText(opened));
+        if (opened != ERROR_SUCCESS)
+            return report.Text();
+        char16_t text[16] = {};
+        DWORD size = sizeof text;
+        const LSTATUS read = RegQueryValueExW(key, u"Prefix", nullptr, text, &size);
+        report.Expect(read == ERROR_SUCCESS && WideString(text) == u"stored",
+                      "read: " + RegistryStatusText(read));
+        report.Expect(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND,
+                      "a missing value is not found");
+        report.Expect(SubKeys(key).empty() && ValueNames(key) == std::vector<WideString>{u"Prefix"},
+                      "enumeration");
+
+        const auto expectWriteProtected = [&](const char* what, LSTATUS status) {
+            report.Expect(status == ERROR_WRITE_PROTECT,
+                          std::string(what) + ": " + RegistryStatusText(status));
+        };
+        expectWriteProtected("set", RegSetStringValue(key, u"Prefix", u"changed"));
+        expectWriteProtected("delete value", RegDeleteValueW(key, u"Prefix"));
+        HKEY created = nullptr;
+        expectWriteProtected("create", RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\New", &created));
+        expectWriteProtected("delete tree", RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE"));
+        expectWriteProtected("transaction", RegRunTransaction([] { return ERROR_SUCCESS; }));
+        report.Expect(RegistryStatusText(ERROR_WRITE_PROTECT) == "The registry database is read-only.",
+                      "status text");
+        // Still readable after the refused writes.
+        size = sizeof text;
+        report.Expect(RegQueryValueExW(key, u"Prefix", nullptr, text, &size) == ERROR_SUCCESS &&
+                          WideString(text) == u"stored",
+                      "read after the writes");
+        return report.Text();
+    });
+    EXPECT_EQ(report, "");
+    // The file is the same, unharmed and unmoved.
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Prefix"));
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteProtected, ReadOnlyRegistry,
+                         testing::Values(ReadOnlyPart::File, ReadOnlyPart::Folder,
+                                         ReadOnlyPart::FileAndFolder),
+                         [](const testing::TestParamInfo<ReadOnlyPart>& info) {
+                             return std::string(ReadOnlyPartName(info.param));
+                         });
 
 } // namespace

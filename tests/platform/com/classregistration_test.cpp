@@ -1,0 +1,123 @@
+// The registry entries of a creatable class: complete, all or nothing, and safe when two
+// registrations of the same class run at once.
+#include "platform/com/classregistration.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "tests/support/temporaryregistrytest.h"
+
+namespace {
+
+constexpr CLSID ClsidSample = MakeGuid("6A1F0C52-93B4-4E21-9D0B-2C7E5A11F001");
+constexpr GUID LibidSample = MakeGuid("6A1F0C52-93B4-4E21-9D0B-2C7E5A11F002");
+const ClassRegistration Sample{ClsidSample, u"Sample Object", u"Test.Sample.1", u"Test.Sample",
+                               LibidSample, u"apartment",     &LibidSample};
+const std::u16string ClassKey = u"CLSID\\" + GuidToWideString(ClsidSample);
+
+/// The text of a REG_SZ value below HKEY_CLASSES_ROOT, or "(missing)".
+std::u16string Text(const std::u16string& path, const char16_t* name = nullptr) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+        return u"(missing)";
+    char16_t text[512] = {};
+    DWORD size = sizeof text - sizeof(char16_t);
+    const LSTATUS status = RegQueryValueExW(key, name, nullptr, text, &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::u16string(text) : u"(missing)";
+}
+
+void ExpectCompleteEntries(const std::string& modulePath) {
+    const std::u16string clsid = GuidToWideString(ClsidSample);
+    EXPECT_EQ(Text(u"Test.Sample.1\\CLSID"), clsid);
+    EXPECT_EQ(Text(u"Test.Sample\\CurVer"), u"Test.Sample.1");
+    EXPECT_EQ(Text(ClassKey), u"Sample Object");
+    EXPECT_EQ(Text(ClassKey, u"AppID"), GuidToWideString(LibidSample));
+    EXPECT_EQ(Text(ClassKey + u"\\ProgID"), u"Test.Sample.1");
+    EXPECT_EQ(Text(ClassKey + u"\\VersionIndependentProgID"), u"Test.Sample");
+    EXPECT_EQ(Text(ClassKey + u"\\InprocServer32"), Utf8ToWide(modulePath));
+    EXPECT_EQ(Text(ClassKey + u"\\InprocServer32", u"ThreadingModel"), u"apartment");
+    EXPECT_EQ(Text(ClassKey + u"\\TypeLib"), GuidToWideString(LibidSample));
+}
+
+using ClassRegistrationTest = TemporaryRegistryTest;
+
+TEST_F(ClassRegistrationTest, WritesEveryEntryAndReplacesWhatAnEarlierRegistrationLeft) {
+    ASSERT_EQ(RegisterClassEntries(Sample, "/old/place/sample.so"), S_OK);
+    HKEY stale = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, (ClassKey + u"\\Stale").c_str(), &stale), ERROR_SUCCESS);
+    RegCloseKey(stale);
+    ASSERT_EQ(RegisterClassEntries(Sample, "/lib/sample.so"), S_OK);
+    ExpectCompleteEntries("/lib/sample.so");
+    EXPECT_EQ(Text(ClassKey + u"\\Stale"), u"(missing)");
+}
+
+TEST_F(ClassRegistrationTest, AFailureLeavesTheEarlierEntriesAsTheyWere) {
+    ASSERT_EQ(RegisterClassEntries(Sample, "/lib/sample.so"), S_OK);
+    // A version-independent ProgID longer than a key name may be: the third step fails,
+    // after the class key was removed and the ProgID written.
+    const std::u16string tooLong(300, u'x');
+    ClassRegistration broken = Sample;
+    broken.progId = u"Test.Other.1";
+    broken.versionIndependentProgId = tooLong.c_str();
+    EXPECT_EQ(RegisterClassEntries(broken, "/lib/other.so"), HResultFromWin32(ERROR_INVALID_PARAMETER));
+    ExpectCompleteEntries("/lib/sample.so");
+    EXPECT_EQ(Text(u"Test.Other.1\\CLSID"), u"(missing)");
+}
+
+// The program's update and the registration tool may register the same library at the same
+// moment. One round rarely shows a fault, so two processes meet many times, released together
+// by a barrier.
+TEST_F(ClassRegistrationTest, TwoProcessesRegisteringAtOnceBothSucceedAndLeaveItComplete) {
+    constexpr int Rounds = 40;
+    constexpr int Processes = 2;
+    struct Shared {
+        pthread_barrier_t barrier;
+        HRESULT results[Processes][Rounds];
+    };
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared{};
+    pthread_barrierattr_t attributes;
+    pthread_barrierattr_init(&attributes);
+    pthread_barrierattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    ASSERT_EQ(pthread_barrier_init(&shared->barrier, &attributes, Processes), 0);
+    // The file exists before the processes start, so only the registrations meet.
+    ASSERT_EQ(RegisterClassEntries(Sample, "/lib/sample.so"), S_OK);
+    RegistryCloseConnection();
+
+    std::vector<pid_t> children;
+    for (int process = 0; process < Processes; ++process) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 0; round < Rounds; ++round) {
+                pthread_barrier_wait(&shared->barrier);
+                shared->results[process][round] = RegisterClassEntries(Sample, "/lib/sample.so");
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        for (int process = 0; process < Processes; ++process)
+            ASSERT_EQ(HResultText(shared->results[process][round]), HResultText(S_OK))
+                << "process " << process << " in round " << round;
+    }
+    ExpectCompleteEntries("/lib/sample.so");
+    pthread_barrier_destroy(&shared->barrier);
+    munmap(memory, sizeof(Shared));
+}
+
+} // namespace
