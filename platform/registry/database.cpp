@@ -548,8 +548,21 @@ LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& 
 }
 
 LSTATUS RunCallerTransaction(const std::function<LSTATUS()>& work) {
-    if (t_callerTransaction)
-        return work(); // joins the transaction already running
+    if (t_callerTransaction) {
+        // Inside another one: a savepoint of it, like a single call.
+        LSTATUS status = ERROR_SUCCESS;
+        const LSTATUS ran = RunInCallerTransaction(true, [&](Connection&) {
+            try {
+                status = work();
+            } catch (...) {
+                Execute(t_connection->Handle(), "ROLLBACK TO registry_call");
+                Execute(t_connection->Handle(), "RELEASE registry_call");
+                throw;
+            }
+            return status;
+        });
+        return status != ERROR_SUCCESS ? status : ran;
+    }
     LSTATUS status = ERROR_SUCCESS;
     Connection* connection = ConnectionFor(true, &status);
     if (!connection)

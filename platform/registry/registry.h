@@ -103,8 +103,9 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, WideString* name, DWORD* type);
 /// effect together when it returns ERROR_SUCCESS, and not at all when it returns anything
 /// else or throws. A call that fails inside takes back only its own changes, and work
 /// decides what that means. Other writers, threads and processes, wait until it ends, so
-/// work should be short. Used inside work, it joins the running transaction. Gives work's
-/// result, or the registry's status when the transaction could not begin or be committed
+/// work should be short. Used inside work, it becomes part of the running transaction,
+/// whose changes are taken back alone when it fails. Gives work's result, or the
+/// registry's status when the transaction could not begin or be committed
 /// (ERROR_WRITE_PROTECT on a read-only database).
 LSTATUS RegRunTransaction(const std::function<LSTATUS()>& work);
 
