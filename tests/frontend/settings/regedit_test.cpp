@@ -136,6 +136,7 @@ static_assert(!Writable<settings::IntegerValue, QString>);
 static_assert(Writable<settings::StringValue, QString>);
 static_assert(!Writable<settings::StringValue, int>);
 static_assert(!Writable<settings::StringValue, bool>);
+static_assert(!Writable<settings::StringValue, const char16_t*>);
 
 TEST_F(TRegeditTest, DeclaredSettingsAreWrittenUnderTheirStoredNamesWithTheirTypes) {
     TRegedit store(ProductKey, HKEY_CURRENT_USER);
