@@ -6,7 +6,8 @@
 // ~/.config/varnelo/registry.db). Threads and processes may use it at once: every thread
 // has its own connection, every write is its own transaction (or part of one that
 // RegRunTransaction spans). A database file that cannot be written is read all the same;
-// every write to it fails with ERROR_WRITE_PROTECT. The path is looked up again
+// every write to it fails with ERROR_WRITE_PROTECT. A file that does not exist and cannot be
+// made is an empty registry of that kind. The path is looked up again
 // on every call, so changing $VARNELO_REGISTRY switches databases from the next call on.
 #pragma once
 

@@ -323,6 +323,31 @@ TEST_F(TRegeditTest, ReadOnlyStoreReadsTheStoredValuesAndRefusesWritesNamingTheV
     EXPECT_EQ(report, "");
 }
 
+// A settings file that does not exist in a folder where none can be made: nothing is
+// stored, so every read is the default, and a write says why it fails.
+TEST_F(TRegeditTest, MissingStoreThatCannotBeCreatedReadsTheDefaultsAndRefusesWrites) {
+    std::filesystem::remove(DatabasePath());
+    const std::string report = RunOnReadOnlyRegistry(DatabasePath(), ReadOnlyPart::Folder, [&] {
+        ChildReport report;
+        TRegedit store(ProductKey, HKEY_CURRENT_USER);
+        report.Expect(store.Read(settings::Preset) == 1, "Preset");
+        report.Expect(store.Read(settings::FirstStart), "First");
+        report.Expect(store.Read(settings::LastOutputFolder) == QString(), "LastOutputFolder");
+        try {
+            store.Write(settings::Preset, 4);
+            report.Expect(false, "a write succeeded");
+        } catch (const RegistryError& error) {
+            const std::string text = error.what();
+            report.Expect(text.find("\"Preset\"") != std::string::npos &&
+                              text.find("read-only") != std::string::npos,
+                          "unclear error: " + text);
+        }
+        report.Expect(!std::filesystem::exists(DatabasePath()), "a file was made");
+        return report.Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
 TEST_F(TRegeditTest, UnreadableStoreRaisesAnErrorNamingTheValueInsteadOfADefault) {
     // A folder stands where the database file should be.
     std::filesystem::create_directory(DatabasePath());
