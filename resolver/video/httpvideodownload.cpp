@@ -99,7 +99,7 @@ HRESULT CHttpVideoDownload::ResolveFromInfo(const WideString& address) {
         return TransferResultToHResult(fetched.code);
 
     // A leading "?" lets the first name=value pair be found like all the others.
-    body.insert(0, u"?");
+    body.insert(body.begin(), u'?');
     const WideString status = GetUrlParam(body, u"status");
     if (status.empty())
         return VD_E_SITEERROR;

@@ -89,7 +89,7 @@ protected:
     std::string Target(const std::string& name) const { return m_folder.File(name); }
     std::string Token(const std::string& id) const {
         const auto reply = Simulator().Fetch("http://www.youtube.com/get_video_info?video_id=" + id);
-        return WideToUtf8(GetUrlParam(u"?" + NarrowToWide(reply.body), u"token"));
+        return WideToUtf8(GetUrlParam(WideString(u"?").append(NarrowToWide(reply.body)), u"token"));
     }
 
     ScopedTransferTimeouts m_timeouts{ScopedTransferTimeouts::Quick()};
