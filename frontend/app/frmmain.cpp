@@ -328,8 +328,11 @@ void TfrmMain::BuildForm() {
     body->addWidget(lblInput);
     body->addWidget(lvFiles, 1);
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(btnPaste);
-    listButtons->addWidget(btnCancel);
+    // Cancel takes the place of Paste while addresses are analysed: one cell, Cancel on top.
+    auto* pasteCell = new QGridLayout;
+    pasteCell->addWidget(btnPaste, 0, 0);
+    pasteCell->addWidget(btnCancel, 0, 0);
+    listButtons->addLayout(pasteCell);
     listButtons->addWidget(Button1);
     listButtons->addWidget(btnTags);
     listButtons->addWidget(Button2);
