@@ -1,0 +1,91 @@
+// Job list rows: ownership of the record and the three columns.
+#include "frontend/jobs/jobitem.h"
+
+#include <QHeaderView>
+#include <QPalette>
+#include <QTreeWidget>
+
+#include "frontend/i18n/commondata.h"
+#include "frontend/jobs/joblist.h"
+#include "frontend/shell/timetext.h"
+
+namespace {
+
+QString EntriesText(std::int32_t count) {
+    return QString::number(count) + QLatin1Char(' ') +
+           SharedTranslator().LookupText(QStringLiteral("IDS_154"));
+}
+
+// Durations are shown in whole seconds; a fraction is cut off, never rounded.
+QString DurationText(double seconds) {
+    return FormatDuration(static_cast<qint32>(seconds));
+}
+
+} // namespace
+
+TJobItem::TJobItem() {
+    setText(jcName, QStringLiteral("0 %"));
+    setTextAlignment(jcDuration, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+TJobItem::~TJobItem() = default;
+
+void TJobItem::Attach(std::unique_ptr<TDownloadingInfo> record) {
+    m_record = std::move(record);
+}
+
+TDownloadingInfo* JobRecord(const QTreeWidgetItem* item) {
+    const auto* job = dynamic_cast<const TJobItem*>(item);
+    return job ? job->Record() : nullptr;
+}
+
+TJobItem* AppendPlaceholderRow(QTreeWidget* view) {
+    auto* item = new TJobItem;
+    view->addTopLevelItem(item);
+    view->scrollToItem(item);
+    return item;
+}
+
+void ShowAnalysisProgress(QTreeWidgetItem* item, int percent) {
+    item->setText(jcName, QString::number(percent) + QStringLiteral(" %"));
+}
+
+void ShowVideoJob(QTreeWidgetItem* item, const TDownloadingInfo& record) {
+    item->setText(jcName, record.PageTitle);
+    item->setText(jcType, SharedTranslator().LookupText(QStringLiteral("IDS_157")));
+    item->setText(jcDuration, DurationText(record.Duration));
+}
+
+void ShowPlaylistJob(QTreeWidgetItem* item, const TDownloadingInfo& record) {
+    item->setText(jcName, record.PageTitle);
+    item->setText(jcType, EntriesText(record.EntryCount));
+    item->setText(jcDuration, DurationText(record.Duration));
+}
+
+void ShowCheckedEntries(QTreeWidgetItem* item, const TDownloadingInfo& record) {
+    item->setText(jcType, EntriesText(CheckedEntryCount(record)));
+    item->setText(jcDuration, FormatDuration(CheckedEntrySeconds(record)));
+}
+
+void SetUpJobListView(QTreeWidget* view) {
+    view->setColumnCount(3);
+    view->setHeaderLabels({QStringLiteral("Name:"), QStringLiteral("Type:"), QStringLiteral("Duration:")});
+    view->headerItem()->setTextAlignment(jcDuration, Qt::AlignRight | Qt::AlignVCenter);
+    view->setHeaderHidden(true);
+    view->setColumnWidth(jcName, 380);
+    view->setColumnWidth(jcType, 120);
+    view->setColumnWidth(jcDuration, 80);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Without focus the selection keeps the active colours, as the list shows it with focus.
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    view->setPalette(palette);
+}
