@@ -234,6 +234,11 @@ void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
 
 TVideoOutcome TConversionRun::DownloadVideo(TDownloadingInfo& record, QString* reason) {
     const TVideoOutcome resolved = ResolveVideo(record.Url, m_controls.streamVariant(), reason);
+    // A Stop between two videos cancels the resolution of the next one, which leaves the
+    // video object without a stream: downloading would fail as "cannot connect".
+    if (stopRequested) {
+        return TVideoOutcome::Stopped;
+    }
     if (resolved != TVideoOutcome::Downloaded) {
         return resolved;
     }
@@ -291,6 +296,9 @@ TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
     m_sincePump.invalidate();
     const HRESULT r = m_controls.video->Save(Ansi(file).c_str());
     m_downloading = false;
+    if (stopRequested) {
+        return TVideoOutcome::Downloaded; // the caller ends the run as stopped
+    }
     if (r == VD_S_FILEERROR) {
         m_controls.frmProcess->RemoveLastLine();
         m_controls.frmProcess->RemoveLastLine();
