@@ -44,6 +44,11 @@ TLangTranslator& SharedTranslator() {
     return standIn.translator;
 }
 
+QString SharedText(const QString& key, const QString& fallback) {
+    const QString text = SharedTranslator().LookupText(key);
+    return text.isEmpty() ? fallback : text;
+}
+
 QString TranslationFilePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Translate.sib"));
 }

@@ -31,6 +31,10 @@ extern TdmCommonData* dmCommonData;
 /// raised before start-up finished) a stand-in with the built-in English texts.
 TLangTranslator& SharedTranslator();
 
+/// The shared text of key in the active language; fallback when no table has it (the
+/// program runs without its translation file).
+QString SharedText(const QString& key, const QString& fallback);
+
 /// Where the program looks for its translation file: "Translate.sib" in the folder of the
 /// program file.
 QString TranslationFilePath();

@@ -137,6 +137,7 @@ void TAddressAnalysis::ShowHelpWhenEmpty() {
 
 void TAddressAnalysis::SetAnalysisBusy(bool busy) {
     const bool idle = !busy;
+    m_jobList.SetAnalysisBusy(busy);
     for (QWidget* widget : m_controls.idleOnlyWidgets)
         widget->setEnabled(idle);
     for (QAction* action :

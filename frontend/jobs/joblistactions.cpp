@@ -33,18 +33,20 @@ TJobListActions::TJobListActions(const TJobControls& controls, QObject* parent)
 void TJobListActions::UpdateListActions() {
     QTreeWidget* view = m_controls.lvFiles;
     const bool hasRows = view->topLevelItemCount() > 0;
-    if (hasRows && view->selectedItems().isEmpty()) {
+    if (hasRows && SelectedRows(view).isEmpty()) {
         QTreeWidgetItem* last = view->topLevelItem(view->topLevelItemCount() - 1);
         view->setCurrentItem(last);
         last->setSelected(true);
     }
-    m_controls.acRemoveAll->setEnabled(hasRows);
-    m_controls.acSelectAll->setEnabled(hasRows);
-    m_controls.acSaveList->setEnabled(hasRows);
+    const bool enable = hasRows && !m_analysisBusy;
+    m_controls.acRemoveAll->setEnabled(enable);
+    m_controls.acSelectAll->setEnabled(enable);
+    m_controls.acSaveList->setEnabled(enable);
 }
 
 void TJobListActions::UpdateJobActions() {
-    const QList<QTreeWidgetItem*> selected = SelectedRows(m_controls.lvFiles);
+    const QList<QTreeWidgetItem*> selected =
+        m_analysisBusy ? QList<QTreeWidgetItem*>() : SelectedRows(m_controls.lvFiles);
     const bool any = !selected.isEmpty();
     m_controls.acRemove->setEnabled(any);
     m_controls.acCopyTitle->setEnabled(any);
@@ -65,6 +67,8 @@ void TJobListActions::lvFilesSelectItem() {
 }
 
 void TJobListActions::acRemoveExecute() {
+    if (m_analysisBusy)
+        return;
     QTreeWidget* view = m_controls.lvFiles;
     view->setUpdatesEnabled(false);
     {

@@ -19,6 +19,9 @@ public:
     /// After every change of the selection: Remove, Copy Title, Copy URL need a selected
     /// row, Open URL exactly one; Videos... a selected list job, Tags... a selected video.
     void UpdateJobActions();
+    /// While an analysis runs, neither rule enables an action: a selection change must not
+    /// let Remove delete the row being analysed.
+    void SetAnalysisBusy(bool busy) { m_analysisBusy = busy; }
 
     void acRemoveExecute();
     void acRemoveAllExecute();
@@ -35,4 +38,5 @@ private:
     void CopySelected(bool urls);
 
     TJobControls m_controls;
+    bool m_analysisBusy = false;
 };

@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/registry/statement.h"
@@ -179,6 +180,12 @@ std::string AsidePath(const std::string& path) {
     return candidate;
 }
 
+std::mutex replacementsLock;
+std::vector<RegistryReplacement>& Replacements() {
+    static auto* replacements = new std::vector<RegistryReplacement>;
+    return *replacements;
+}
+
 // Moves a damaged database (with its journal files) aside so that an empty one can take
 // its place. Threads and processes take turns through a lock on the folder, and the file
 // is checked again first: another one may have replaced it already.
@@ -201,6 +208,8 @@ bool ReplaceDamagedFile(const std::string& path, const std::string& reason) {
                          "Registry: the database \"%s\" is damaged (%s); it was moved to \"%s\" and "
                          "replaced by an empty registry.\n",
                          path.c_str(), reason.c_str(), aside.c_str());
+            std::lock_guard replacementsGuard(replacementsLock);
+            Replacements().push_back({path, aside, reason});
         } else {
             std::fprintf(stderr,
                          "Registry: the database \"%s\" is damaged (%s) and could not be moved to \"%s\": "
@@ -215,6 +224,11 @@ bool ReplaceDamagedFile(const std::string& path, const std::string& reason) {
 }
 
 } // namespace
+
+std::vector<RegistryReplacement> TakeReplacements() {
+    std::lock_guard lock(replacementsLock);
+    return std::exchange(Replacements(), {});
+}
 
 std::string ResolveDatabasePath() {
     if (const char* explicitPath = std::getenv("VARNELO_REGISTRY"); explicitPath && *explicitPath)

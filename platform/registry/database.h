@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "platform/registry/registry.h"
 
@@ -68,6 +69,9 @@ private:
 /// write, so that concurrent writers wait for each other instead of failing; committed
 /// when work returns ERROR_SUCCESS, rolled back otherwise.
 LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& work);
+
+/// The replacements of damaged files made since the last call (RegistryTakeReplacements).
+std::vector<RegistryReplacement> TakeReplacements();
 
 /// $VARNELO_REGISTRY, else $XDG_CONFIG_HOME/varnelo/registry.db, else
 /// $HOME/.config/varnelo/registry.db; empty when none of them is known.

@@ -104,6 +104,17 @@ LSTATUS RegSetStringValue(HKEY key, const char16_t* name, WideStringView text);
 /// The database file the next call of this thread uses (empty when no home folder is known).
 std::string RegistryDatabasePath();
 
+/// A damaged database that was moved aside and replaced by an empty one.
+struct RegistryReplacement {
+    std::string database; ///< the path the registry uses (now an empty database)
+    std::string keptAs;   ///< where the damaged file was moved
+    std::string reason;   ///< SQLite's description of the damage
+};
+
+/// The replacements this process made since the last call, oldest first; taking them
+/// empties the list. A program tells its user with them where the damaged copy lies.
+std::vector<RegistryReplacement> RegistryTakeReplacements();
+
 /// Closes the calling thread's database connection; the next call opens it again. For
 /// tests that change the file underneath. (A child process after fork() needs no call:
 /// it leaves the parent's connection alone and opens its own.)

@@ -285,3 +285,7 @@ std::string RegistryDatabasePath() {
 void RegistryCloseConnection() {
     Connection::CloseForThisThread();
 }
+
+std::vector<RegistryReplacement> RegistryTakeReplacements() {
+    return TakeReplacements();
+}

@@ -1,0 +1,519 @@
+// The main window's start-up and shut-down, its controls and actions, its stored settings,
+// the folder button, the preset list and its start-up messages, each on a temporary home
+// folder and registry with the components registered there.
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+#include "frontend/app/frmmain.h"
+#include "frontend/app/jobintake.h"
+#include "frontend/app/windowmessages.h"
+#include "frontend/conversion/frmnameformat.h"
+#include "frontend/i18n/commondata.h"
+#include "frontend/i18n/langdispatcher.h"
+#include "frontend/settings/frmoptions.h"
+#include "frontend/settings/regedit.h"
+#include "frontend/shell/folderbrowser.h"
+#include "frontend/toolbar/frtoolbar.h"
+#include "platform/registry/registry.h"
+#include "tests/components/converter/componentregistration.h"
+#include "tests/support/scopedenvironment.h"
+#include "tests/support/temporaryregistry.h"
+
+namespace {
+
+const QString ProductKey = QStringLiteral("SOFTWARE\\Varnelo\\Sonvale");
+
+/// The job intake the job list will attach: here it only records what reaches it.
+class TRecordingIntake final : public TJobIntake {
+public:
+    void HandleClipboardChange() override { ++clipboardChanges; }
+    void HandleDroppedFiles(const QStringList& paths) override { dropped << paths; }
+    void ProcessCommandLine(const QStringList& arguments) override {
+        ++commandLines;
+        lastArguments = arguments;
+    }
+
+    int clipboardChanges = 0;
+    int commandLines = 0;
+    QStringList dropped;
+    QStringList lastArguments;
+};
+
+/// The visible buttons and labels of window whose caption needs more room than they have.
+QStringList ClippedCaptions(QWidget* window) {
+    QStringList clipped;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty() &&
+            button->width() < button->sizeHint().width()) {
+            clipped << button->objectName() + QStringLiteral(" \"") + button->text() + u'"';
+        }
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const bool fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                            : label->width() >= label->sizeHint().width();
+        if (label->isVisible() && !label->text().isEmpty() && !fits) {
+            clipped << label->objectName() + QStringLiteral(" \"") + label->text() + u'"';
+        }
+    }
+    return clipped;
+}
+
+struct TShownMessage {
+    TMsgDlgType type;
+    QString text;
+};
+
+} // namespace
+
+class FrmMainTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::optional<QTemporaryDir> m_home;
+    std::optional<ScopedEnvironment> m_homeVariable;
+    std::optional<ScopedEnvironment> m_configVariable;
+    std::optional<TemporaryRegistry> m_registry;
+    std::unique_ptr<TdmCommonData> m_commonData;
+    QList<TShownMessage> m_messages;
+    QList<TFolderBrowseRequest> m_browsed;
+    std::optional<QString> m_folderAnswer;
+
+    void RegisterComponents(bool withConverter = true) {
+        QCOMPARE(CallRegistrationEntry(VARNELO_VIDRAKE_LIBRARY, true), S_OK);
+        if (withConverter) {
+            QCOMPARE(CallRegistrationEntry(VARNELO_KALVEX_LIBRARY, true), S_OK);
+        }
+    }
+
+    /// A main window as the program makes it, shown, after its start-up step.
+    std::unique_ptr<TfrmMain> StartMainWindow() {
+        auto window = std::make_unique<TfrmMain>();
+        window->show();
+        [&] { QTRY_VERIFY(!window->tmShow->isActive()); }();
+        return window;
+    }
+
+    QString DefaultFolder() const {
+        return m_home->path() + QStringLiteral("/Documents/Varnelo/") + QCoreApplication::applicationName();
+    }
+
+    TRegedit Store() const { return TRegedit(ProductKey, HKEY_CURRENT_USER); }
+
+private Q_SLOTS:
+    void init() {
+        m_home.emplace();
+        QVERIFY(m_home->isValid());
+        m_homeVariable.emplace("HOME", QFile::encodeName(m_home->path()).constData());
+        m_configVariable.emplace("XDG_CONFIG_HOME", nullptr);
+        m_registry.emplace();
+        m_commonData = std::make_unique<TdmCommonData>();
+        m_messages.clear();
+        m_browsed.clear();
+        m_folderAnswer.reset();
+        SetMessageDlgAnswerer([this](const TMessageDlgRequest& request) {
+            m_messages.append({request.type, request.text});
+            return mrOk;
+        });
+        SetFolderBrowserAnswerer([this](const TFolderBrowseRequest& request) {
+            m_browsed.append(request);
+            return m_folderAnswer;
+        });
+    }
+
+    void cleanup() {
+        SetMessageDlgAnswerer({});
+        SetFolderBrowserAnswerer({});
+        m_commonData.reset();
+        RegistryCloseConnection();
+        m_registry.reset();
+        m_configVariable.reset();
+        m_homeVariable.reset();
+        m_home.reset();
+    }
+
+    void firstStartShowsHelpDefaultFolderAndSecondPreset() {
+        RegisterComponents();
+        auto window = StartMainWindow();
+        QVERIFY(window->shHelp->isVisible());
+        QVERIFY(window->pnlHelp->isVisible());
+        QCOMPARE(window->edOutputFolder->text(), DefaultFolder());
+        QVERIFY(QFileInfo(DefaultFolder()).isDir());
+        QCOMPARE(window->edOutputFolder->toolTip(), DefaultFolder());
+        QCOMPARE(window->cbPresets->count(), 5);
+        QCOMPARE(window->cbPresets->currentIndex(), 1);
+        QVERIFY(window->windowTitle().startsWith(QGuiApplication::applicationDisplayName() + u' '));
+        QCOMPARE(window->size(), QSize(644, 455));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void closingStoresFirstPresetAndFolder() {
+        RegisterComponents();
+        {
+            auto window = StartMainWindow();
+            window->cbPresets->setCurrentIndex(3);
+            window->close();
+        }
+        TRegedit store = Store();
+        QCOMPARE(store.ReadBool(QStringLiteral("First"), true), false);
+        QCOMPARE(store.ReadInteger(QStringLiteral("Preset"), -5), 3);
+        QCOMPARE(store.ReadString(QStringLiteral("LastOutputFolder"), QString()), DefaultFolder());
+
+        auto again = StartMainWindow();
+        QVERIFY(!again->shHelp->isVisible());
+        QCOMPARE(again->cbPresets->currentIndex(), 3);
+    }
+
+    void missingStoredFolderShowsDefaultAndKeepsStoredValue() {
+        RegisterComponents();
+        const QString gone = m_home->path() + QStringLiteral("/deleted/music");
+        Store().WriteString(QStringLiteral("LastOutputFolder"), gone);
+        auto window = StartMainWindow();
+        QCOMPARE(window->edOutputFolder->text(), DefaultFolder());
+        QCOMPARE(Store().ReadString(QStringLiteral("LastOutputFolder"), QString()), gone);
+
+        // Closing with a folder that does not exist leaves the stored one in place.
+        window->edOutputFolder->setText(m_home->path() + QStringLiteral("/not/there"));
+        window->close();
+        QCOMPARE(Store().ReadString(QStringLiteral("LastOutputFolder"), QString()), gone);
+    }
+
+    void storedExistingFolderIsShownWithoutTrailingSlash() {
+        RegisterComponents();
+        const QString music = m_home->path() + QStringLiteral("/Music");
+        QVERIFY(QDir().mkpath(music));
+        Store().WriteString(QStringLiteral("LastOutputFolder"), music + u'/');
+        auto window = StartMainWindow();
+        QCOMPARE(window->edOutputFolder->text(), music);
+    }
+
+    void folderButtonStartsAtStoredFolderWhenFieldIsInvalid() {
+        RegisterComponents();
+        const QString stored = m_home->path() + QStringLiteral("/stored");
+        const QString chosen = m_home->path() + QStringLiteral("/chosen");
+        QVERIFY(QDir().mkpath(stored));
+        QVERIFY(QDir().mkpath(chosen));
+        Store().WriteString(QStringLiteral("LastOutputFolder"), stored);
+        auto window = StartMainWindow();
+        window->edOutputFolder->setText(QStringLiteral("no such folder"));
+        m_folderAnswer = chosen;
+        window->btnOutput->click();
+        QCOMPARE(m_browsed.size(), 1);
+        QCOMPARE(m_browsed[0].startFolder, stored);
+        QCOMPARE(m_browsed[0].caption, window->lblOutputFolder->text());
+        QCOMPARE(window->edOutputFolder->text(), chosen);
+        // Stored at once, before the window closes.
+        QCOMPARE(Store().ReadString(QStringLiteral("LastOutputFolder"), QString()), chosen);
+    }
+
+    void folderButtonStartsAtFieldAndCancelChangesNothing() {
+        RegisterComponents();
+        auto window = StartMainWindow();
+        const QString field = window->edOutputFolder->text();
+        window->btnOutput->click();
+        QCOMPARE(m_browsed.size(), 1);
+        QCOMPARE(m_browsed[0].startFolder, field);
+        QCOMPARE(window->edOutputFolder->text(), field);
+        QCOMPARE(Store().ReadString(QStringLiteral("LastOutputFolder"), QStringLiteral("<none>")),
+                 QStringLiteral("<none>"));
+    }
+
+    void actionsHaveTheirCaptionsShortcutsAndStates_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("visible");
+        const QKeySequence none;
+        QTest::newRow("acPaste") << "acPaste"
+                                 << "Paste" << QKeySequence(Qt::CTRL | Qt::Key_V) << true << true;
+        QTest::newRow("acPasteAndDownload") << "acPasteAndDownload"
+                                            << "Paste and Download" << none << true << true;
+        QTest::newRow("acRemove") << "acRemove"
+                                  << "Remove" << QKeySequence(Qt::Key_Delete) << false << true;
+        QTest::newRow("acRemoveAll") << "acRemoveAll"
+                                     << "Remove All" << none << false << true;
+        QTest::newRow("acSelectAll") << "acSelectAll"
+                                     << "" << QKeySequence(Qt::CTRL | Qt::Key_A) << false << true;
+        QTest::newRow("acCopyTitle") << "acCopyTitle"
+                                     << "Copy Title" << QKeySequence(Qt::CTRL | Qt::Key_C) << false << true;
+        QTest::newRow("acCopyURL") << "acCopyURL"
+                                   << "Copy URL" << none << false << true;
+        QTest::newRow("acOpenURL") << "acOpenURL"
+                                   << "Open URL in Browser..." << none << false << true;
+        QTest::newRow("acEditPlaylist") << "acEditPlaylist"
+                                        << "Videos..." << none << false << true;
+        QTest::newRow("acTags") << "acTags"
+                                << "Tags..." << none << false << true;
+        QTest::newRow("acSaveList") << "acSaveList"
+                                    << "Save list..." << QKeySequence(Qt::CTRL | Qt::Key_S) << false << true;
+        QTest::newRow("acLoadList") << "acLoadList"
+                                    << "Load list..." << QKeySequence(Qt::CTRL | Qt::Key_L) << true << true;
+        QTest::newRow("acNameFormat") << "acNameFormat"
+                                      << "Output name..." << none << true << true;
+        QTest::newRow("acURLParsingCancel") << "acURLParsingCancel"
+                                            << "Cancel" << QKeySequence(Qt::Key_Escape) << false << false;
+    }
+    void actionsHaveTheirCaptionsShortcutsAndStates() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, enabled);
+        QFETCH(bool, visible);
+        RegisterComponents();
+        QVERIFY(LoadTranslationFile(m_commonData->siLangDispatcher1, TranslationFilePath(), 1));
+        TfrmMain window;
+        auto* action = window.findChild<QAction*>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(action->isEnabled(), enabled);
+        QCOMPARE(action->isVisible(), visible);
+    }
+
+    void buttonsFollowTheirActions() {
+        RegisterComponents();
+        TfrmMain window;
+        window.show();
+        QCOMPARE(window.btnPaste->text(), window.acPaste->text());
+        QVERIFY(window.btnPaste->isEnabled());
+        QVERIFY(!window.Button1->isEnabled());
+        QVERIFY(!window.btnCancel->isVisible());
+        window.acURLParsingCancel->setEnabled(true);
+        window.acURLParsingCancel->setVisible(true);
+        QVERIFY(window.btnCancel->isVisible());
+        QVERIFY(window.btnCancel->isEnabled());
+        int removals = 0;
+        connect(window.acRemove, &QAction::triggered, this, [&] { ++removals; });
+        window.acRemove->setEnabled(true);
+        window.Button1->click();
+        QCOMPARE(removals, 1);
+    }
+
+    void popupMenuListsActionsInOrder() {
+        RegisterComponents();
+        TfrmMain window;
+        QStringList entries;
+        for (const QAction* entry : window.pmFiles->actions()) {
+            entries << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
+        }
+        QCOMPARE(entries, (QStringList{"acPaste", "acPasteAndDownload", "-", "acCopyTitle", "acCopyURL",
+                                       "acOpenURL", "-", "acRemove", "acRemoveAll", "-", "acTags", "-",
+                                       "acSaveList", "acLoadList"}));
+    }
+
+    void timersAndListAreSetUpAsDesigned() {
+        RegisterComponents();
+        TfrmMain window;
+        QCOMPARE(window.tmShow->interval(), 50);
+        QVERIFY(!window.tmShow->isActive());
+        QCOMPARE(window.Timer1->interval(), 1000);
+        QVERIFY(!window.Timer1->isActive());
+        QCOMPARE(window.tmBatch->interval(), 50);
+        QVERIFY(!window.tmBatch->isActive());
+        QCOMPARE(window.lvFiles->columnCount(), 3);
+        QVERIFY(window.lvFiles->isHeaderHidden());
+        QCOMPARE(window.lvFiles->columnWidth(0), 380);
+        QCOMPARE(window.lvFiles->columnWidth(1), 120);
+        QCOMPARE(window.lvFiles->columnWidth(2), 80);
+        QCOMPARE(window.lvFiles->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(window.cbPresets->maxVisibleItems(), 15);
+        QCOMPARE(window.installedMessage, RegisterWindowMessage(QStringLiteral("VRNAPPINSTALLED")));
+        QCOMPARE(frmMain, &window);
+    }
+
+    void startUpHandsCommandLineToTheIntakeOnce() {
+        RegisterComponents();
+        TRecordingIntake intake;
+        TfrmMain window;
+        window.SetJobIntake(&intake);
+        window.show();
+        QTRY_COMPARE(intake.commandLines, 1);
+        QCOMPARE(intake.lastArguments, QCoreApplication::arguments().mid(1));
+        window.hide();
+        window.show();
+        QTest::qWait(120);
+        QCOMPARE(intake.commandLines, 1);
+    }
+
+    void clipboardChangesReachTheIntakeUntilTheWindowGoes() {
+        RegisterComponents();
+        TRecordingIntake intake;
+        {
+            TfrmMain window;
+            window.SetJobIntake(&intake);
+            QGuiApplication::clipboard()->setText(
+                QStringLiteral("http://www.youtube.com/watch?v=vidOk000001"));
+            QTRY_VERIFY(intake.clipboardChanges >= 1);
+        }
+        const int seen = intake.clipboardChanges;
+        QGuiApplication::clipboard()->setText(QStringLiteral("after"));
+        QTest::qWait(50);
+        QCOMPARE(intake.clipboardChanges, seen);
+    }
+
+    void autoPasteOptionPastesQuietlyAtStart() {
+        RegisterComponents();
+        TfrmMain window;
+        window.frmOptions->chAutoPaste->setChecked(true);
+        int pastes = 0;
+        connect(window.acPaste, &QAction::triggered, this, [&] { ++pastes; });
+        window.show();
+        QTRY_COMPARE(pastes, 1);
+        QVERIFY(window.quietAnalysis);
+    }
+
+    void installedMessageRefreshesTheProgramsMenu() {
+        RegisterComponents();
+        TfrmMain window;
+        QAction* quillane = nullptr;
+        for (QAction* entry : window.frToolBar1->pmPrograms->actions()) {
+            if (entry->text() == QStringLiteral("Quillane")) {
+                quillane = entry;
+            }
+        }
+        QVERIFY(quillane);
+        QVERIFY(!quillane->isChecked());
+        TRegedit(QStringLiteral("SOFTWARE\\Varnelo\\Quillane"), HKEY_CURRENT_USER)
+            .WriteString(QStringLiteral("Version"), QStringLiteral("3.1"));
+        QVERIFY(!quillane->isChecked());
+        BroadcastWindowMessage(QStringLiteral("VRNAPPINSTALLED"));
+        QTRY_VERIFY(quillane->isChecked());
+    }
+
+    void damagedSettingsStoreIsReportedWithWhereTheCopyWasKept() {
+        QFile junk(QString::fromStdString(m_registry->Database()));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+        junk.close();
+        RegistryCloseConnection();
+        RegisterComponents();
+        auto window = StartMainWindow();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Warning);
+        QVERIFY2(m_messages[0].text.contains(QString::fromStdString(m_registry->Database()) +
+                                             QStringLiteral(".damaged-")),
+                 qPrintable(m_messages[0].text));
+        const QStringList kept = QDir(QString::fromStdString(m_registry->Folder().string()))
+                                     .entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(m_messages[0].text.contains(kept[0]));
+    }
+
+    void missingConverterIsReportedAndTheWindowStillStarts() {
+        RegisterComponents(false);
+        auto window = StartMainWindow();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Error);
+        QVERIFY2(m_messages[0].text.contains(QStringLiteral("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}")),
+                 qPrintable(m_messages[0].text));
+        QVERIFY(window->isVisible());
+    }
+
+    void nameFormatActionOpensTheDialogWithThePresetExtension_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("mp3") << 1 << ".mp3";
+        QTest::newRow("wav") << 4 << ".wav";
+    }
+    void nameFormatActionOpensTheDialogWithThePresetExtension() {
+        QFETCH(int, preset);
+        QFETCH(QString, ending);
+        RegisterComponents();
+        TfrmMain window;
+        window.cbPresets->setCurrentIndex(preset);
+        QString preview;
+        QTimer::singleShot(0, this, [&] {
+            preview = window.frmNameFormat->lblName->text();
+            window.frmNameFormat->btnCancel->click();
+        });
+        window.acNameFormat->trigger();
+        QVERIFY2(preview.endsWith(ending), qPrintable(preview));
+    }
+
+    void presetSelectionFollowsTheStore_data() {
+        QTest::addColumn<bool>("isStored");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("absent") << false << 0 << 1;
+        QTest::newRow("0") << true << 0 << 0;
+        QTest::newRow("3") << true << 3 << 3;
+        QTest::newRow("4") << true << 4 << 4;
+        QTest::newRow("5") << true << 5 << 0;
+        QTest::newRow("-1") << true << -1 << 0;
+        QTest::newRow("-2") << true << -2 << 0;
+    }
+    void presetSelectionFollowsTheStore() {
+        QFETCH(bool, isStored);
+        QFETCH(int, stored);
+        QFETCH(int, selected);
+        RegisterComponents();
+        if (isStored) {
+            Store().WriteInteger(QStringLiteral("Preset"), stored);
+        }
+        TfrmMain window;
+        QCOMPARE(window.cbPresets->currentIndex(), selected);
+    }
+
+    void languageChangeRelabelsPresetsAndReselectsTheStoredOne() {
+        RegisterComponents();
+        QVERIFY(LoadTranslationFile(m_commonData->siLangDispatcher1, TranslationFilePath(), 1));
+        Store().WriteInteger(QStringLiteral("Preset"), 2);
+        TfrmMain window;
+        QCOMPARE(window.cbPresets->itemText(1), QStringLiteral("MP3 - High quality (192 Kbps, stereo)"));
+        window.cbPresets->setCurrentIndex(4);
+        QVERIFY(m_commonData->siLangDispatcher1.SetActiveLanguage(2));
+        QCOMPARE(window.cbPresets->itemText(1), QStringLiteral("MP3 - Hohe Qualität (192 Kbps, Stereo)"));
+        QCOMPARE(window.cbPresets->currentIndex(), 2);
+        QCOMPARE(window.lblHelp->text(), SharedTranslator().LookupText(QStringLiteral("IDS_80")));
+        QCOMPARE(window.acURLParsingCancel->text(), QStringLiteral("Abbrechen"));
+    }
+
+    void noCaptionIsClippedInAnyLanguage_data() {
+        QTest::addColumn<int>("language");
+        TLangDispatcher languages;
+        languages.SetFileName(TranslationFilePath());
+        QVERIFY(languages.LoadAllFromFile());
+        for (int language = 1; language <= languages.LanguageCount(); ++language) {
+            QTest::newRow(qPrintable(languages.LanguageName(language))) << language;
+        }
+    }
+    void noCaptionIsClippedInAnyLanguage() {
+        QFETCH(int, language);
+        RegisterComponents();
+        // The options dialog loads the translation file and the stored language.
+        Store().WriteInteger(QStringLiteral("LanguageIndex"), language);
+        auto window = StartMainWindow();
+        QCOMPARE(m_commonData->siLangDispatcher1.ActiveLanguage(), language);
+        QStringList clipped = ClippedCaptions(window.get());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", ")));
+        const QString shots = QStringLiteral(SONVALE_SCREENSHOT_DIR);
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(window->grab().save(shots + QStringLiteral("/frmmain-%1.png").arg(language)));
+
+        TfrmNameFormat* dialog = window->frmNameFormat;
+        QTimer::singleShot(0, this, [&] {
+            clipped = ClippedCaptions(dialog);
+            dialog->grab().save(shots + QStringLiteral("/frmnameformat-%1.png").arg(language));
+            dialog->btnCancel->click();
+        });
+        window->acNameFormat->trigger();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", ")));
+    }
+};
+
+QTEST_MAIN(FrmMainTest)
+#include "frmmain_test.moc"
