@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "frontend/conversion/runcontrols.h"
 #include "packages/wrappers/converterclient.h"
 #include "packages/wrappers/vidrakewrappers.h"
 
@@ -23,6 +24,7 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 class TApplicationEvents;
+class TConversionRun;
 class TJobIntake;
 class TLangTranslator;
 class TRegedit;
@@ -65,6 +67,11 @@ public:
     QString PresetExtension() const;
     /// Hands the options' proxy (or none) to the video object.
     void ApplyProxy();
+    /// The Convert button: the conversion run (also started by Paste and Download and by
+    /// "autostartdownload").
+    void btnConvertClick();
+    /// "Tags...": the tag dialog for the selected single-video job.
+    void acTagsExecute();
 
     // The handlers this window owns.
     void tmShowTimer();
@@ -129,6 +136,8 @@ public:
     TfrmMP3Tags* frmMP3Tags = nullptr;
     TfrmProcess* frmProcess = nullptr;
     std::unique_ptr<TRegedit> regedit;
+    /// The conversion run: its state, its timers' handlers and its progress handler.
+    std::unique_ptr<TConversionRun> conversionRun;
 
     /// The number of the registered message "VRNAPPINSTALLED".
     int installedMessage = 0;
@@ -145,6 +154,8 @@ protected:
 
 private:
     void BuildForm();
+    /// What the conversion run works on.
+    TRunControls RunControls();
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut, bool enabled);
     void FormCreate();
     void FormShow();
