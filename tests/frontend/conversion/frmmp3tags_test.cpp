@@ -1,6 +1,7 @@
 // The tag dialog: its genre list, the track rule, OK against Cancel and Escape, captions.
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     }
 
     void theDialogStartsAtTheFirstGenreWithSharedButtonTexts() {
+        QVERIFY(QDir().mkpath(QStringLiteral(SONVALE_SCREENSHOT_DIR)));
         QCOMPARE(m_tags->cbGenre->count(), 148);
         QCOMPARE(m_tags->cbGenre->currentIndex(), 0);
         QCOMPARE(m_tags->cbGenre->maxVisibleItems(), 20);
@@ -59,6 +61,9 @@ private Q_SLOTS:
         QCOMPARE(m_tags->windowTitle(), QStringLiteral("MP3 Tags"));
         QVERIFY(dmCommonData->siLangDispatcher1.SetActiveLanguage(2));
         QCOMPARE(m_tags->btnCancel->text(), QStringLiteral("Abbrechen"));
+        QCOMPARE(m_tags->lblArtist->text(), QStringLiteral("Interpret:"));
+        QCOMPARE(m_tags->windowTitle(), QStringLiteral("MP3-Tags"));
+        QVERIFY(m_tags->grab().save(QStringLiteral(SONVALE_SCREENSHOT_DIR "/frmmp3tags-de.png")));
     }
 
     void theTrackTextIsTakenOnlyWhenItIsAnInteger_data() {
