@@ -3,6 +3,7 @@
 #include "frontend/conversion/conversionrun.h"
 
 #include <cmath>
+#include <ctime>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -59,6 +60,14 @@ void Message(const QString& text) {
 // Addresses and file names go to the video object in the ANSI code page.
 std::string Ansi(const QString& text) {
     return WideToNarrow(text.toStdU16String(), CP_ACP);
+}
+
+/// A clock that costs next to nothing to read, for the check in every progress event (one
+/// per kilobyte); its few milliseconds of resolution are plenty for the pump interval.
+qint64 CoarseMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void ProcessPendingMessages() {
@@ -293,7 +302,7 @@ TVideoOutcome TConversionRun::ResolveVideo(const QString& url, std::int32_t vari
 
 TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
     m_downloading = true;
-    m_sincePump.invalidate();
+    m_lastPump = -1;
     const HRESULT r = m_controls.video->Save(Ansi(file).c_str());
     m_downloading = false;
     if (stopRequested) {
@@ -319,12 +328,9 @@ TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
     return TVideoOutcome::Downloaded;
 }
 
-void TConversionRun::PumpDuringTransfer(bool force) {
-    if (!force && m_sincePump.isValid() && m_sincePump.elapsed() < PumpIntervalMs) {
-        return;
-    }
+void TConversionRun::PumpDuringTransfer() {
     ProcessPendingMessages();
-    m_sincePump.start();
+    m_lastPump = CoarseMilliseconds();
 }
 
 void TConversionRun::CHttpVideoDownload1Progress(std::int32_t nBytesRead, std::int16_t* Cancel) {
@@ -334,7 +340,7 @@ void TConversionRun::CHttpVideoDownload1Progress(std::int32_t nBytesRead, std::i
     // Raised inside a component call, which lets nothing pass: whatever the pumped events
     // raise is shown here.
     try {
-        const bool due = !m_sincePump.isValid() || m_sincePump.elapsed() >= PumpIntervalMs;
+        const bool due = m_lastPump < 0 || CoarseMilliseconds() - m_lastPump >= PumpIntervalMs;
         if (due && m_downloading) {
             LONG size = 0;
             m_controls.video->get_Size(&size);
@@ -345,7 +351,7 @@ void TConversionRun::CHttpVideoDownload1Progress(std::int32_t nBytesRead, std::i
             }
         }
         if (due) {
-            PumpDuringTransfer(true);
+            PumpDuringTransfer();
         }
         if (stopRequested) {
             *Cancel = 1;

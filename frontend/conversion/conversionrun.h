@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -96,14 +95,13 @@ private:
     void DeleteTempFile();
     /// The run's state returns to idle.
     void EndRun();
-    /// The lines of the process window need the shown values; events are pumped at most
-    /// this often inside a transfer.
-    void PumpDuringTransfer(bool force);
+    /// Lets the windows handle their events inside a transfer and notes when.
+    void PumpDuringTransfer();
 
     TRunControls m_controls;
     bool m_active = false;
     bool m_stopping = false;
     bool m_downloading = false; ///< the video object's Save is running: its events are bytes
     std::unique_ptr<TDownloadingInfo> m_entryRecord;
-    QElapsedTimer m_sincePump;
+    qint64 m_lastPump = -1; ///< when events were last pumped in a transfer (coarse ms); -1 never
 };

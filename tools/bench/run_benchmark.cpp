@@ -138,8 +138,15 @@ double PlainSave(const QString& proxy, const QString& page, const QString& file)
     TCHttpVideoDownload video;
     const Bstr proxyName(proxy.toStdU16String());
     video.SetProxy(proxyName.Get());
-    video.put_videoFileCurrent(4);
-    if (video.Open(Ansi(page).c_str()) != S_OK)
+    // The variants the run tries, in its order.
+    HRESULT opened = VD_E_NOSTREAM;
+    for (const LONG variant : {4, 2, 0}) {
+        video.put_videoFileCurrent(variant);
+        opened = video.Open(Ansi(page).c_str());
+        if (opened != VD_E_NOSTREAM)
+            break;
+    }
+    if (opened != S_OK)
         return -1;
     const auto start = Clock::now();
     const HRESULT saved = video.Save(Ansi(file).c_str());
@@ -147,44 +154,47 @@ double PlainSave(const QString& proxy, const QString& page, const QString& file)
     return saved == S_OK ? seconds : -1;
 }
 
-int ProgressBenchmark(const QString& proxy, const QString& page, const QString& work) {
-    const double plain = PlainSave(proxy, page, work + QStringLiteral("/plain.mp4"));
-    QFile::remove(work + QStringLiteral("/plain.mp4"));
-    if (plain < 0) {
-        std::fprintf(stderr, "Save alone failed\n");
-        return 1;
-    }
+struct RunDownload {
+    double seconds = -1;
+    long events = 0;
+    double handlerSeconds = 0;    ///< inside the run's progress handler, in all
+    double handlerWorst = 0;      ///< the longest single call
+    std::vector<double> lateness; ///< of a 5 ms timer while the download ran, in ms
+};
 
+/// One download inside a run: from its first to its last progress event; the conversion
+/// that follows is stopped as soon as it starts.
+RunDownload DownloadInRun(const QString& proxy, const QString& page, const QString& work) {
     RunWindow window(proxy, work + QStringLiteral("/out"));
     auto record = std::make_unique<TDownloadingInfo>();
     record->Url = page;
     record->PageTitle = QStringLiteral("Long stream");
     window.Add(std::move(record));
 
-    // The run's handler, timed from the first to the last event of the download.
+    RunDownload result;
     Clock::time_point first{};
     Clock::time_point last{};
-    long events = 0;
     window.video.OnProgress = [&](TCHttpVideoDownload*, LONG bytes, std::int16_t* cancel) {
         if (bytes > 0) {
-            if (events++ == 0)
+            if (result.events++ == 0)
                 first = Clock::now();
             last = Clock::now();
         }
+        const auto before = Clock::now();
         window.run->CHttpVideoDownload1Progress(bytes, cancel);
+        const double spent = Seconds(before, Clock::now());
+        result.handlerSeconds += spent;
+        result.handlerWorst = std::max(result.handlerWorst, spent);
     };
-    // How late a 5 ms timer fires while the download runs: the window's response time.
-    std::vector<double> lateness;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (sinceTick.isValid() && window.run->Active() && !window.Timer1->isActive())
-            lateness.push_back(std::max(0.0, sinceTick.nsecsElapsed() / 1e6 - 5.0));
+        if (sinceTick.isValid() && result.events > 0 && !window.Timer1->isActive())
+            result.lateness.push_back(std::max(0.0, sinceTick.nsecsElapsed() / 1e6 - 5.0));
         sinceTick.start();
     });
     ticker.start(5);
-    // The conversion is not what is measured here: Stop as soon as it starts.
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         if (window.Timer1->isActive())
@@ -192,17 +202,54 @@ int ProgressBenchmark(const QString& proxy, const QString& page, const QString& 
     });
     stopper.start(20);
     window.RunToTheEnd();
+    result.seconds = Seconds(first, last);
+    return result;
+}
 
-    const double withRun = Seconds(first, last);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+int ProgressBenchmark(const QString& proxy, const QString& page, const QString& work, int rounds) {
+    std::vector<double> plain;
+    std::vector<double> withRun;
+    std::vector<double> lateness;
+    long events = 0;
+    std::vector<double> handler;
+    double handlerWorst = 0;
+    // Alternating rounds, so that the load of the machine falls on both alike.
+    for (int round = 0; round < rounds; ++round) {
+        const double alone = PlainSave(proxy, page, work + QStringLiteral("/plain.mp4"));
+        QFile::remove(work + QStringLiteral("/plain.mp4"));
+        RunDownload inRun = DownloadInRun(proxy, page, work);
+        if (alone < 0 || inRun.seconds < 0) {
+            std::fprintf(stderr, "a download failed\n");
+            return 1;
+        }
+        plain.push_back(alone);
+        withRun.push_back(inRun.seconds);
+        lateness.insert(lateness.end(), inRun.lateness.begin(), inRun.lateness.end());
+        events = inRun.events;
+        handler.push_back(inRun.handlerSeconds);
+        handlerWorst = std::max(handlerWorst, inRun.handlerWorst);
+    }
+    const double plainMedian = Median(plain);
+    const double runMedian = Median(withRun);
     std::sort(lateness.begin(), lateness.end());
     const double worst = lateness.empty() ? 0 : lateness.back();
     const double p99 = lateness.empty() ? 0 : lateness[lateness.size() * 99 / 100];
-    std::printf("Save alone: %.3f s; Save with the run's progress handling and the process window: %.3f s "
-                "(%ld progress events); slowdown %.1f %% (target at most 10 %%)\n",
-                plain, withRun, events, 100.0 * (withRun - plain) / plain);
-    std::printf("event loop during the download: %zu ticks of a 5 ms timer, lateness p99 %.1f ms, "
-                "worst %.1f ms (target under 50 ms)\n",
-                lateness.size(), p99, worst);
+    std::printf(
+        "median of %d rounds: Save alone %.3f s; Save inside the run with its progress handling and the "
+        "process window %.3f s (%ld progress events); slowdown %.1f %% (target at most 10 %%)\n",
+        rounds, plainMedian, runMedian, events, 100.0 * (runMedian - plainMedian) / plainMedian);
+    std::printf("inside the run's progress handler (percentage, pumped events, Stop check): median %.3f s a "
+                "download, longest call %.1f ms\n",
+                Median(handler), handlerWorst * 1000);
+    std::printf(
+        "event loop during the downloads: %zu ticks of a 5 ms timer, lateness p99 %.1f ms, worst %.1f ms "
+        "(target under 50 ms)\n",
+        lateness.size(), p99, worst);
     return 0;
 }
 
@@ -277,7 +324,7 @@ int main(int argc, char** argv) {
     const QString address = QString::fromLocal8Bit(argv[3]);
     QTemporaryDir temporary;
     const QString work = argc > 4 ? QString::fromLocal8Bit(argv[4]) : temporary.path();
-    const int result = mode == QLatin1String("progress") ? ProgressBenchmark(proxy, address, work)
+    const int result = mode == QLatin1String("progress") ? ProgressBenchmark(proxy, address, work, 7)
                                                          : RunBenchmark(proxy, address, work);
     CoUninitialize();
     return result;

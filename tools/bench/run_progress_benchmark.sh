@@ -6,7 +6,6 @@
 # sanitizers; by default one is configured in build-bench)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-RUNS=${RUNS:-3}
 PAGE="http://www.youtube.com/watch?v=vidLong0001"
 
 source "$ROOT/tools/bench/build.sh"
@@ -25,6 +24,4 @@ for library in Vidrake Kalvex Tagrelle; do "$BUILD/bin/regsvr" "$BUILD/bin/$libr
 
 # The stream is made once, outside the timings.
 "$BUILD/bin/run_benchmark" progress "$SIMULATOR_PROXY" "$PAGE" "$WORK" >/dev/null 2>&1 || true
-for run in $(seq "$RUNS"); do
-    echo "run $run: $("$BUILD/bin/run_benchmark" progress "$SIMULATOR_PROXY" "$PAGE" "$WORK" 2>/dev/null)"
-done
+"$BUILD/bin/run_benchmark" progress "$SIMULATOR_PROXY" "$PAGE" "$WORK" 2>/dev/null
