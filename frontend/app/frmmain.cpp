@@ -32,6 +32,7 @@
 #include "frontend/app/apperror.h"
 #include "frontend/app/applicationevents.h"
 #include "frontend/app/jobintake.h"
+#include "frontend/app/registrynotice.h"
 #include "frontend/app/windowmessages.h"
 #include "frontend/conversion/conversionrun.h"
 #include "frontend/conversion/frmmp3tags.h"
@@ -43,10 +44,13 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
 #include "frontend/i18n/langtranslator.h"
+#include "frontend/jobs/actionlist.h"
+#include "frontend/jobs/addressanalysis.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/frmyoutubeplaylist.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/jobs/joblist.h"
+#include "frontend/jobs/joblistactions.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
@@ -121,6 +125,16 @@ TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     frmMain = this;
+    try {
+        Construct();
+    } catch (...) {
+        // The window is not there for anyone to reach.
+        frmMain = nullptr;
+        throw;
+    }
+}
+
+void TfrmMain::Construct() {
     BuildForm();
     setWindowTitle(QGuiApplication::applicationDisplayName() + u' ' +
                    GetFileVersionText(QCoreApplication::applicationFilePath()));
@@ -153,7 +167,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     lblHelp->setText(SharedText(QStringLiteral("IDS_80"), lblHelp->text()));
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
-    listCoverBusy = false;
+    CreateJobList();
     ApplyProxy();
     FitCaptions();
     conversionRun = std::make_unique<TConversionRun>(RunControls(), this);
@@ -169,6 +183,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(ApplicationEvents1, &TApplicationEvents::Message, this,
             Guarded(this, &TfrmMain::ApplicationEvents1Message));
     connect(lvFiles, &QTreeWidget::customContextMenuRequested, this, Guarded([this](const QPoint& position) {
+                analysis->pmFilesPopup();
                 pmFiles->popup(lvFiles->viewport()->mapToGlobal(position));
             }));
     FormCreate();
@@ -413,6 +428,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // An analysis still uses the window's objects: it is cancelled, and the window closes
+    // when it has ended.
+    if (!analysis->CloseQuery()) {
+        event->ignore();
+        return;
+    }
     try {
         FormClose();
     } catch (...) {
@@ -424,7 +445,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::FontChange) {
         FitCaptions();
     }
 }
@@ -486,15 +507,7 @@ void TfrmMain::ApplyProxy() {
 }
 
 void TfrmMain::ReportStartupProblems() {
-    for (const RegistryReplacement& replaced : RegistryTakeReplacements()) {
-        SharedTranslator().MessageDlg(
-            QStringLiteral(
-                "The settings store \"%1\" was damaged (%2). It has been replaced by an empty one, so the "
-                "program starts with its default settings.\n\nThe damaged copy was kept as \"%3\".")
-                .arg(QString::fromStdString(replaced.database), QString::fromStdString(replaced.reason),
-                     QString::fromStdString(replaced.keptAs)),
-            TMsgDlgType::Warning, mbOK);
-    }
+    ReportReplacedRegistry();
     if (!m_converterProblem.isEmpty()) {
         SharedTranslator().MessageDlg(m_converterProblem, TMsgDlgType::Error, mbOK);
     }
@@ -505,12 +518,13 @@ void TfrmMain::tmShowTimer() {
     ReportStartupProblems();
     StartUpdateCheck(ProductNumber, ProductKeyText(), false);
     ProcessCommandLine();
-    if (autoStartDownload) {
+    if (analysis->autoStartDownload) {
         // The run starts as if Convert were pressed.
         btnConvert->click();
     } else if (acPaste->isEnabled() && frmOptions->chAutoPaste->isChecked()) {
-        quietAnalysis = true;
-        acPaste->trigger();
+        analysis->quietAnalysis = true;
+        if (!ActionList1->Execute(acPaste))
+            analysis->quietAnalysis = false;
     }
 }
 
@@ -538,8 +552,9 @@ void TfrmMain::btnOptionsClick() {
     frmOptions->ShowOptions(false);
     ApplyProxy();
     if (!autoPasteBefore && frmOptions->chAutoPaste->isChecked()) {
-        quietAnalysis = true;
-        acPaste->trigger();
+        analysis->quietAnalysis = true;
+        if (!ActionList1->Execute(acPaste))
+            analysis->quietAnalysis = false;
     }
 }
 
@@ -587,7 +602,7 @@ TRunControls TfrmMain::RunControls() {
     controls.frmProcess = frmProcess;
     controls.video = &CHttpVideoDownload1;
     controls.converter = &converter;
-    controls.listCoverBusy = &listCoverBusy;
+    controls.listCoverBusy = &analysis->listCoverBusy;
     controls.streamVariant = [this] { return SelectedStreamVariant(cbPresets); };
     controls.audioFormat = [this] {
         const int position = std::clamp(cbPresets->currentIndex(), 0, PresetCount - 1);

@@ -23,9 +23,12 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class TActionList;
+class TAddressAnalysis;
 class TApplicationEvents;
 class TConversionRun;
 class TJobIntake;
+class TJobListActions;
 class TLangTranslator;
 class TRegedit;
 class TfrToolBar;
@@ -129,6 +132,13 @@ public:
     TCHttpVideoDownload CHttpVideoDownload1;
     TCYoutubePlayList CYoutubePlayList1;
     TVideoConverter converter;
+    /// The actions' list (suspended while the output folder box has the focus), the job
+    /// list's row actions and the address analysis with the analysis state
+    /// (analysis->quietAnalysis, autoStartDownload, listCoverBusy, ...). They use the
+    /// component objects above and go before them.
+    std::unique_ptr<TActionList> ActionList1;
+    std::unique_ptr<TJobListActions> jobList;
+    std::unique_ptr<TAddressAnalysis> analysis;
 
     TfrmOptions* frmOptions = nullptr;
     TfrmYouTubePlaylist* frmYouTubePlaylist = nullptr;
@@ -141,9 +151,6 @@ public:
 
     /// The number of the registered message "VRNAPPINSTALLED".
     int installedMessage = 0;
-    bool listCoverBusy = false;
-    bool autoStartDownload = false;
-    bool quietAnalysis = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -153,9 +160,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// The construction steps in their order; the constructor's body.
+    void Construct();
     void BuildForm();
     /// What the conversion run works on.
     TRunControls RunControls();
+    /// Creates the job list's actions and analysis on the window's controls and attaches
+    /// the analysis as the job intake.
+    void CreateJobList();
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut, bool enabled);
     void FormCreate();
     void FormShow();
@@ -167,6 +179,7 @@ private:
     void ReportStartupProblems();
 
     TJobIntake* m_intake = nullptr;
+    std::unique_ptr<TJobIntake> m_analysisIntake;
     QMetaObject::Connection nextClipboardViewer;
     QString m_converterProblem;
     bool m_shown = false;

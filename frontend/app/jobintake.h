@@ -14,6 +14,6 @@ public:
     /// Local files were dropped on the main window.
     virtual void HandleDroppedFiles(const QStringList& paths) = 0;
     /// The program's arguments (without the program itself), once, from the start-up step
-    /// after the first show; it may set the main window's autoStartDownload.
+    /// after the first show; it may set the analysis's autoStartDownload.
     virtual void ProcessCommandLine(const QStringList& arguments) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "frontend/app/apperror.h"
 #include "frontend/app/frmmain.h"
+#include "frontend/app/registrynotice.h"
 #include "frontend/i18n/commondata.h"
 #include "platform/sync/namedmutex.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
         mainWindow.show();
         return TApplication::exec();
     } catch (...) {
+        // A damaged registry replaced by an empty one explains most failures to start (the
+        // components are no longer registered), so it is told first.
+        ReportReplacedRegistry();
         HandleCurrentException();
         return 1;
     }

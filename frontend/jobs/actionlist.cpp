@@ -5,13 +5,15 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "frontend/app/apperror.h"
+
 TActionList::TActionList(QObject* parent) : QObject(parent) {}
 
 void TActionList::Bind(QAction* action, std::function<void()> handler) {
-    connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] {
-        if (!m_suspended)
-            handler();
-    });
+    connect(action, &QAction::triggered, this, Guarded([this, handler = std::move(handler)] {
+                if (!m_suspended)
+                    handler();
+            }));
 }
 
 bool TActionList::Execute(QAction* action) {

@@ -16,7 +16,7 @@ public:
     explicit TActionList(QObject* parent = nullptr);
 
     /// Runs handler when action is triggered (menu, button, shortcut), unless the list
-    /// is suspended.
+    /// is suspended; what it raises is shown in the application's error dialog.
     void Bind(QAction* action, std::function<void()> handler);
 
     /// While suspended no bound handler runs.

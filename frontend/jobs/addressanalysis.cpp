@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "frontend/app/apperror.h"
+#include "frontend/conversion/outputname.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/actionlist.h"
 #include "frontend/jobs/frmyoutubeplaylist.h"
@@ -366,6 +367,7 @@ bool TAddressAnalysis::AddVideoJob(const QString& text, bool quiet) {
     video.get_Duration(&duration);
     record->Url = text;
     record->PageTitle = FromBstr(title);
+    record->Title = MakeSafeFileName(record->PageTitle);
     record->IsPlaylist = false;
     record->Duration = duration;
     TDownloadingInfo& job = *record;

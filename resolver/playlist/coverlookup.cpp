@@ -5,8 +5,7 @@
 #include "resolver/playlist/xmltree.h"
 #include "resolver/playlist/youtubeplaylist.h"
 #include "resolver/text/addresskind.h"
-#include "resolver/transport/eventfilesizetopercent.h"
-#include "resolver/transport/httpfile.h"
+#include "resolver/transport/fetch.h"
 #include "resolver/video/httpvideodownload.h"
 #include "resolver/video/resultcodes.h"
 
@@ -39,16 +38,12 @@ WideString CYoutubePlayList::FindCoverUrl(const WideString& address) {
     const WideString user = CoverUserOf(kind, address);
     if (!user.empty()) {
         // The lookup comes after the entries: its progress stays at 99.
-        CEventFileSizeToPercent mapper(99, 99, 0, this);
-        CHttpFile file(m_strProxy, &mapper);
-        if (file.Open(ProfileEntryAddress(user), WideString()) == TR_OK) {
-            mapper.m_nTotal = file.GetLength();
-            std::vector<std::uint8_t> body;
-            const TransferResult read = file.ReadToMemory(body);
-            if (read == TR_OK)
-                cover = ProfileThumbnail(body);
-            cancelled = read == TR_CANCELLED;
-        }
+        std::vector<std::uint8_t> body;
+        const FetchResult fetched =
+            FetchBytes({ProfileEntryAddress(user), m_strProxy, this, ProgressRange{99, 99}}, body);
+        if (fetched.code == TR_OK)
+            cover = ProfileThumbnail(body);
+        cancelled = fetched.code == TR_CANCELLED;
     }
 
     // A handler that cancelled the lookup wants no more requests: the entries stand, the

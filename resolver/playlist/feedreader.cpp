@@ -6,8 +6,7 @@
 #include "resolver/playlist/xmltree.h"
 #include "resolver/playlist/youtubeplaylist.h"
 #include "resolver/text/addresskind.h"
-#include "resolver/transport/eventfilesizetopercent.h"
-#include "resolver/transport/httpfile.h"
+#include "resolver/transport/fetch.h"
 #include "resolver/video/resultcodes.h"
 
 namespace {
@@ -73,17 +72,11 @@ HRESULT CYoutubePlayList::ReadFeed(const WideString& address) {
         progress = PageProgressEnd(progress, total, start);
         const std::int32_t high = std::min<std::int32_t>(progress, 99);
 
-        CEventFileSizeToPercent mapper(low, high, 0, this);
-        CHttpFile file(m_strProxy, &mapper);
-        const TransferResult opened = file.Open(FeedPageAddress(base, start), WideString());
-        if (opened != TR_OK)
-            return TransferResultToHResult(opened);
-        mapper.m_nTotal = file.GetLength();
         std::vector<std::uint8_t> body;
-        const TransferResult read = file.ReadToMemory(body);
-        file.Close();
-        if (read != TR_OK)
-            return TransferResultToHResult(read);
+        const FetchResult fetched =
+            FetchBytes({FeedPageAddress(base, start), m_strProxy, this, ProgressRange{low, high}}, body);
+        if (fetched.code != TR_OK)
+            return TransferResultToHResult(fetched.code);
 
         CXmlTree tree = ParseXmlTree(body.data(), body.size());
         body = {};

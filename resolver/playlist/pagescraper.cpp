@@ -7,8 +7,7 @@
 #include "resolver/playlist/listaddress.h"
 #include "resolver/playlist/youtubeplaylist.h"
 #include "resolver/text/addresskind.h"
-#include "resolver/transport/eventfilesizetopercent.h"
-#include "resolver/transport/httpfile.h"
+#include "resolver/transport/fetch.h"
 #include "resolver/video/resultcodes.h"
 
 namespace {
@@ -25,16 +24,7 @@ std::int32_t NextPageProgress(std::int32_t progress, std::int32_t expected, std:
 
 HRESULT CYoutubePlayList::ReadListPage(const WideString& url, std::int32_t low, std::int32_t high,
                                        WideString& text) {
-    text.clear();
-    CEventFileSizeToPercent mapper(low, high, 0, this);
-    CHttpFile file(m_strProxy, &mapper);
-    const TransferResult opened = file.Open(url, WideString());
-    if (opened != TR_OK)
-        return TransferResultToHResult(opened);
-    mapper.m_nTotal = file.GetLength();
-    const TransferResult read = file.ReadPage(text);
-    file.Close();
-    return TransferResultToHResult(read);
+    return TransferResultToHResult(FetchPage({url, m_strProxy, this, ProgressRange{low, high}}, text).code);
 }
 
 HRESULT CYoutubePlayList::ScrapePages(const WideString& address) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "resolver/text/replaceall.h"
+
 namespace {
 
 WideString AsciiUpper(WideStringView text) {
@@ -43,13 +45,8 @@ WideString GetTextBetween(WideStringView text, WideStringView startMarker, WideS
 }
 
 WideString DecodeEntities(WideString text) {
-    for (const auto& [entity, character] : Entities) {
-        std::size_t pos = 0;
-        while ((pos = text.find(entity, pos)) != WideString::npos) {
-            text.replace(pos, entity.size(), character);
-            pos += character.size();
-        }
-    }
+    for (const auto& [entity, character] : Entities)
+        text = ReplaceAll(text, entity, character);
     return text;
 }
 

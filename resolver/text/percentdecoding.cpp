@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "resolver/text/replaceall.h"
+
 namespace {
 
 // The order is significant: "%25" is decoded late so that "%2526" stays "%26".
@@ -14,14 +16,6 @@ constexpr std::array<std::pair<WideStringView, WideStringView>, 19> ReservedEsca
     {u"%2B", u"+"}, {u"%24", u"$"}, {u"%2C", u","}, {u"%2F", u"/"}, {u"%3F", u"?"},
     {u"%25", u"%"}, {u"%23", u"#"}, {u"%5B", u"["}, {u"%5D", u"]"},
 }};
-
-void ReplaceAll(WideString& text, WideStringView from, WideStringView to) {
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != WideString::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
 
 int HexDigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
@@ -59,7 +53,7 @@ unsigned char EscapeByte(WideStringView digits) {
 
 WideString UnescapeReserved(WideString text) {
     for (const auto& [escape, character] : ReservedEscapes)
-        ReplaceAll(text, escape, character);
+        text = ReplaceAll(text, escape, character);
     return text;
 }
 

@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t PauseThreshold = 256 * 1024;
 constexpr long ReceiveBufferSize = 64 * 1024;
 constexpr int PollMilliseconds = 1000;
+constexpr std::chrono::milliseconds RepeatInterval{ProgressRepeatMilliseconds};
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
@@ -32,21 +33,19 @@ CURL* Easy(void* p) {
     return static_cast<CURL*>(p);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now())
+            .count();
+    return static_cast<int>(std::clamp<long long>(left + 1, 1, PollMilliseconds));
 }
 
 } // namespace
@@ -72,7 +71,7 @@ std::optional<std::string> WireAddress(std::string_view utf8Url) {
     return wire;
 }
 
-CCurlTransfer::CCurlTransfer() {
+CCurlTransfer::CCurlTransfer() : m_errorBuffer(CURL_ERROR_SIZE, '\0') {
     InitialiseCurlOnce();
 }
 
@@ -88,23 +87,31 @@ CCurlTransfer::~CCurlTransfer() {
 
 bool CCurlTransfer::Start(const CurlRequest& request) {
     const std::optional<std::string> wire = WireAddress(request.url);
-    if (!wire)
+    if (!wire) {
+        Fail(CURLE_URL_MALFORMAT);
         return false;
+    }
     m_multi = curl_multi_init();
     m_easy = curl_easy_init();
-    if (!m_multi || !m_easy)
+    if (!m_multi || !m_easy) {
+        Fail(CURLE_FAILED_INIT);
         return false;
+    }
     m_followRedirects = request.followRedirects;
+    m_whileWaiting = request.whileWaiting;
     for (const std::string& header : request.headers) {
         curl_slist* list = curl_slist_append(static_cast<curl_slist*>(m_headerList), header.c_str());
-        if (!list)
+        if (!list) {
+            Fail(CURLE_OUT_OF_MEMORY);
             return false;
+        }
         m_headerList = list;
     }
 
     const TransferTimeouts timeouts = CurrentTransferTimeouts();
     CURL* easy = Easy(m_easy);
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, wire->c_str()) == CURLE_OK;
+    bool ok = curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer.data()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_URL, wire->c_str()) == CURLE_OK;
     // Only the web's own protocols, also on redirects: a redirect to file:// or any other
     // scheme fails the request.
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
@@ -141,22 +148,26 @@ bool CCurlTransfer::Start(const CurlRequest& request) {
     if (!ok || curl_multi_add_handle(Multi(m_multi), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         m_easy = nullptr;
+        Fail(CURLE_FAILED_INIT);
         return false;
     }
 
     m_stallLimit = std::chrono::seconds(timeouts.stallSeconds);
-    m_lastProgress = std::chrono::steady_clock::now();
+    m_lastProgress = m_lastRepeat = std::chrono::steady_clock::now();
     while (!m_headersFinal && !m_finished)
         Step();
     // A response whose headers arrived counts as opened even when its body then broke.
-    return m_headersFinal;
+    if (!m_headersFinal && m_result == CURLE_OK)
+        Fail(CURLE_GOT_NOTHING);
+    return m_headersFinal && !m_cancelled;
 }
 
 std::size_t CCurlTransfer::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<char*>(buffer);
     std::size_t copied = 0;
-    // Time the caller spent elsewhere (a progress handler, say) is not a stall.
-    m_lastProgress = std::chrono::steady_clock::now();
+    // Time the caller spent elsewhere (a progress handler, say) is not a stall, and the
+    // caller has just reported progress itself.
+    m_lastProgress = m_lastRepeat = std::chrono::steady_clock::now();
     while (copied < count) {
         if (const std::size_t available = Buffered(); available > 0) {
             const std::size_t n = std::min(available, count - copied);
@@ -186,12 +197,39 @@ bool CCurlTransfer::Complete() const {
     return m_finished && m_result == CURLE_OK && Buffered() == 0;
 }
 
+std::string CCurlTransfer::FailureReason() const {
+    return m_result == CURLE_OK ? std::string() : m_reason;
+}
+
+int CCurlTransfer::StatusCode() const {
+    long status = 0;
+    if (m_easy && m_headersFinal)
+        curl_easy_getinfo(Easy(m_easy), CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
+}
+
 std::optional<std::string> CCurlTransfer::Header(std::string_view name) const {
-    for (const auto& [key, value] : m_headers) {
-        if (EqualsIgnoringCase(key, name))
-            return value;
-    }
-    return std::nullopt;
+    if (!m_easy || !m_headersFinal)
+        return std::nullopt;
+    // The most recent request's headers are those of the final response (request -1).
+    curl_header* header = nullptr;
+    if (curl_easy_header(Easy(m_easy), std::string(name).c_str(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return std::nullopt;
+    return std::string(Trim(header->value));
+}
+
+bool CCurlTransfer::HasHeader(const char* name) const {
+    curl_header* header = nullptr;
+    return curl_easy_header(Easy(m_easy), name, 0, CURLH_HEADER, -1, &header) == CURLHE_OK;
+}
+
+void CCurlTransfer::Fail(int result, std::string reason) {
+    m_finished = true;
+    m_result = result;
+    if (reason.empty())
+        reason = m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer.data())
+                                          : curl_easy_strerror(static_cast<CURLcode>(result));
+    m_reason = std::move(reason);
 }
 
 void CCurlTransfer::Step() {
@@ -199,35 +237,51 @@ void CCurlTransfer::Step() {
     const bool headersBefore = m_headersFinal;
     int running = 0;
     if (curl_multi_perform(Multi(m_multi), &running) != CURLM_OK) {
-        m_finished = true;
-        m_result = CURLE_RECV_ERROR;
+        Fail(CURLE_RECV_ERROR);
         return;
     }
     CollectCompletion();
-    if (m_finished || Buffered() != before || m_headersFinal != headersBefore) {
+    const bool progressed = Buffered() != before || m_headersFinal != headersBefore;
+    if (progressed)
         m_lastProgress = std::chrono::steady_clock::now();
+    // The handler is called also while bytes trickle in: what counts is that the caller
+    // has not heard of the transfer for a while.
+    if (m_finished || RepeatProgressCancelled() || progressed)
         return;
-    }
     if (CheckStall())
         return;
     if (running == 0 && !m_paused) {
         // Nothing left to drive and no completion reported: treat as a broken transfer
         // rather than waiting forever.
-        m_finished = true;
-        m_result = CURLE_RECV_ERROR;
+        Fail(CURLE_RECV_ERROR);
         return;
     }
-    const auto untilStall = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_stallLimit - (std::chrono::steady_clock::now() - m_lastProgress));
-    const int wait = static_cast<int>(std::clamp<long long>(untilStall.count() + 1, 1, PollMilliseconds));
+    int wait = MillisecondsUntil(m_lastProgress + m_stallLimit);
+    if (m_whileWaiting)
+        wait = std::min(wait, MillisecondsUntil(m_lastRepeat + RepeatInterval));
     curl_multi_poll(Multi(m_multi), nullptr, 0, wait, nullptr);
+}
+
+bool CCurlTransfer::RepeatProgressCancelled() {
+    if (!m_whileWaiting || std::chrono::steady_clock::now() - m_lastRepeat < RepeatInterval)
+        return false;
+    const bool cancel = m_whileWaiting();
+    m_lastRepeat = std::chrono::steady_clock::now();
+    if (!cancel)
+        return false;
+    m_cancelled = true;
+    m_pending.clear();
+    m_head = 0;
+    Fail(CURLE_ABORTED_BY_CALLBACK, "cancelled by the progress handler");
+    return true;
 }
 
 bool CCurlTransfer::CheckStall() {
     if (std::chrono::steady_clock::now() - m_lastProgress < m_stallLimit)
         return false;
-    m_finished = true;
-    m_result = CURLE_OPERATION_TIMEDOUT;
+    Fail(CURLE_OPERATION_TIMEDOUT, std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) +
+                                       ": nothing received for " +
+                                       std::to_string(m_stallLimit.count() / 1000) + " s");
     return true;
 }
 
@@ -235,8 +289,12 @@ void CCurlTransfer::CollectCompletion() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(Multi(m_multi), &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
-            m_finished = true;
-            m_result = message->data.result;
+            if (message->data.result == CURLE_OK) {
+                m_finished = true;
+                m_result = CURLE_OK;
+            } else {
+                Fail(message->data.result);
+            }
         }
     }
 }
@@ -245,47 +303,21 @@ std::size_t CCurlTransfer::OnHeader(char* data, std::size_t size, std::size_t co
     const std::size_t n = size * count;
     auto* transfer = static_cast<CCurlTransfer*>(self);
     transfer->m_lastProgress = std::chrono::steady_clock::now();
-    transfer->HeaderLine(std::string_view(data, n));
+    // libcurl keeps the headers themselves; only the end of each block matters here.
+    if (Trim(std::string_view(data, n)).empty())
+        transfer->HeaderBlockEnded();
     return n;
 }
 
-void CCurlTransfer::HeaderLine(std::string_view line) {
+void CCurlTransfer::HeaderBlockEnded() {
     if (m_headersFinal)
         return; // trailers of a chunked body
-    line = Trim(line);
-    if (line.substr(0, 5) == "HTTP/") {
-        // A new response: an interim one, a redirect being followed, or the final one.
-        m_blockHeaders.clear();
-        m_blockHasLocation = false;
-        m_blockStatus = 0;
-        if (const auto space = line.find(' '); space != std::string_view::npos) {
-            for (const char c : line.substr(space + 1, 3)) {
-                if (c < '0' || c > '9')
-                    break;
-                m_blockStatus = m_blockStatus * 10 + (c - '0');
-            }
-        }
-        return;
-    }
-    if (line.empty()) {
-        const bool interim = m_blockStatus >= 100 && m_blockStatus < 200;
-        const bool followed =
-            m_followRedirects && m_blockStatus >= 300 && m_blockStatus < 400 && m_blockHasLocation;
-        if (!interim && !followed) {
-            m_status = m_blockStatus;
-            m_headers = std::move(m_blockHeaders);
-            m_headersFinal = true;
-        }
-        m_blockHeaders.clear();
-        return;
-    }
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos)
-        return;
-    std::string name(Trim(line.substr(0, colon)));
-    if (EqualsIgnoringCase(name, "Location"))
-        m_blockHasLocation = true;
-    m_blockHeaders.emplace_back(std::move(name), std::string(Trim(line.substr(colon + 1))));
+    long status = 0;
+    curl_easy_getinfo(Easy(m_easy), CURLINFO_RESPONSE_CODE, &status);
+    const bool interim = status >= 100 && status < 200;
+    const bool followed = m_followRedirects && status >= 300 && status < 400 && HasHeader("Location");
+    if (!interim && !followed)
+        m_headersFinal = true;
 }
 
 std::size_t CCurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -319,15 +351,6 @@ std::int32_t ContentLengthValue(const std::optional<std::string>& header) {
         value = value * 10 + (c - '0');
     }
     return value > std::numeric_limits<std::int32_t>::max() ? 0 : static_cast<std::int32_t>(value);
-}
-
-std::int32_t ResponseLength(const CCurlTransfer* transfer) {
-    return transfer ? ContentLengthValue(transfer->Header("Content-Length")) : 0;
-}
-
-std::u16string ResponseHeaderText(const CCurlTransfer* transfer, std::string_view name) {
-    const auto value = transfer ? transfer->Header(name) : std::nullopt;
-    return value ? Utf8ToWide(*value) : std::u16string();
 }
 
 std::vector<std::string> SplitHeaderLines(std::u16string_view headers) {

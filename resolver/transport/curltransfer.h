@@ -1,16 +1,16 @@
 // One HTTP GET over libcurl, driven on the calling thread so that the body can be pulled
 // in blocks: Start returns once the final response's headers are in, Read blocks until
-// the requested bytes (or the end of the body) have arrived.
+// the requested bytes (or the end of the body) have arrived. While either waits, the
+// request's waiting handler is called regularly and may cancel.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 /// How a request reaches the server.
@@ -26,6 +26,9 @@ struct CurlRequest {
     ProxyMode proxyMode = ProxyMode::Direct;
     std::string proxy; ///< for ProxyMode::Named
     bool followRedirects = true;
+    /// Called at least every ProgressRepeatMilliseconds while Start or Read waits for the
+    /// network; true cancels the transfer. May be empty.
+    std::function<bool()> whileWaiting;
 };
 
 class CCurlTransfer {
@@ -38,58 +41,69 @@ public:
     /// Sends the request and waits for the headers of the final response (after the
     /// redirects that are followed). False when no response arrived: bad address, refused
     /// or timed-out connection, proxy failure, a redirect to another protocol or too many
-    /// redirects.
+    /// redirects, or a cancel from the waiting handler.
     bool Start(const CurlRequest& request);
 
     /// Copies up to `count` body bytes into `buffer`, waiting until that many have arrived
-    /// or the body has ended. 0 at the end of the body, after an error or a stall.
+    /// or the body has ended. 0 at the end of the body, after an error, a stall or a cancel.
     std::size_t Read(void* buffer, std::size_t count);
 
     /// True when the body has been delivered in full: the transfer ended without error and
     /// every byte has been read.
     bool Complete() const;
 
-    /// The status code of the final response (0 before it).
-    int StatusCode() const { return m_status; }
+    /// True when the waiting handler cancelled the transfer.
+    bool Cancelled() const { return m_cancelled; }
 
-    /// A header of the final response, by case-insensitive name.
+    /// Why the transfer failed, in libcurl's words (its error buffer, else the text of its
+    /// result code); "" while nothing has failed.
+    std::string FailureReason() const;
+
+    /// The status code of the final response (0 before it).
+    int StatusCode() const;
+
+    /// A header of the final response, by case-insensitive name; the first of several.
     std::optional<std::string> Header(std::string_view name) const;
 
 private:
-    using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
-    void HeaderLine(std::string_view line);
+    // Notes the end of a response's headers: the final response's, unless it is an interim
+    // one or a redirect that is followed.
+    void HeaderBlockEnded();
+    bool HasHeader(const char* name) const;
     // Runs curl once and waits for socket activity when nothing happened.
     void Step();
     void CollectCompletion();
     // Ends the transfer when nothing has arrived for the stall time while the caller waited.
     bool CheckStall();
+    // Calls the waiting handler when it is due; true when it cancelled.
+    bool RepeatProgressCancelled();
+    void Fail(int result, std::string reason = {});
     std::size_t Buffered() const { return m_pending.size() - m_head; }
 
     void* m_multi = nullptr;
     void* m_easy = nullptr;
     void* m_headerList = nullptr;
     bool m_followRedirects = true;
+    std::function<bool()> m_whileWaiting;
 
     // Body bytes received but not yet read; curl is paused while there are plenty.
     std::vector<char> m_pending;
     std::size_t m_head = 0;
     bool m_paused = false;
     bool m_finished = false;
+    bool m_cancelled = false;
+    bool m_headersFinal = false;
     int m_result = 0;
+    std::string m_reason;
+    std::vector<char> m_errorBuffer;
     // The later of the last byte received and the moment the caller began to wait.
     std::chrono::steady_clock::time_point m_lastProgress;
+    // The last moment the caller heard of the transfer: it began to wait, or the waiting
+    // handler was called.
+    std::chrono::steady_clock::time_point m_lastRepeat;
     std::chrono::milliseconds m_stallLimit{0};
-
-    // Headers of the response being received, then of the final one.
-    int m_blockStatus = 0;
-    bool m_blockHasLocation = false;
-    HeaderList m_blockHeaders;
-    bool m_headersFinal = false;
-    int m_status = 0;
-    HeaderList m_headers;
 };
 
 /// The request's address made fit for the wire: spaces and bytes above 0x7F are
@@ -99,13 +113,6 @@ std::optional<std::string> WireAddress(std::string_view utf8Url);
 /// A Content-Length header as a 32-bit length: 0 when missing, negative, malformed or too
 /// large for 32 bits (callers then treat the length as unknown).
 std::int32_t ContentLengthValue(const std::optional<std::string>& header);
-
-/// The content length of a transfer's response as the back-ends report it: 0 without a
-/// transfer or without a usable header.
-std::int32_t ResponseLength(const CCurlTransfer* transfer);
-
-/// A header of a transfer's response as wide text; "" without a transfer or header.
-std::u16string ResponseHeaderText(const CCurlTransfer* transfer, std::string_view name);
 
 /// The non-empty lines of a CR LF separated header block, as UTF-8.
 std::vector<std::string> SplitHeaderLines(std::u16string_view headers);

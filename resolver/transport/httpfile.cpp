@@ -12,16 +12,22 @@ TransferResult CHttpFile::Open(const WideString& url, const WideString& headers)
     const WideString address = url; // url may be our own m_strUrl (a reconnect)
     Close();
     m_strUrl = address;
-    m_pFile = std::make_unique<CWinInetFile>(m_strProxy, m_pEvent);
-    m_pFile->m_bFollowRedirects = m_bFollowRedirects;
-    TransferResult result = m_pFile->Open(address, headers);
-    if (result != TR_OK) {
+    m_bCancelled = false;
+    TransferResult result = OpenWith(std::make_unique<CWinInetFile>(m_strProxy, m_pEvent), address, headers);
+    if (result == TR_CONNECT_FAILED) {
         m_pFile->Close();
-        m_pFile = std::make_unique<CWinHttpFile>(m_strProxy, m_pEvent);
-        m_pFile->m_bFollowRedirects = m_bFollowRedirects;
-        result = m_pFile->Open(address, headers);
+        result = OpenWith(std::make_unique<CWinHttpFile>(m_strProxy, m_pEvent), address, headers);
     }
     return result;
+}
+
+TransferResult CHttpFile::OpenWith(std::unique_ptr<CHttpFileBase> backEnd, const WideString& url,
+                                   const WideString& headers) {
+    m_pFile = std::move(backEnd);
+    m_pFile->m_bFollowRedirects = m_bFollowRedirects;
+    // Progress repeated while the back-end waits continues from the values reported here.
+    m_pFile->m_pProgressFile = this;
+    return m_pFile->Open(url, headers);
 }
 
 std::int32_t CHttpFile::GetLength() {
@@ -50,4 +56,8 @@ void CHttpFile::Close() {
 
 bool CHttpFile::BodyComplete() const {
     return m_pFile && m_pFile->BodyComplete();
+}
+
+std::string CHttpFile::FailureReason() const {
+    return m_pFile ? m_pFile->FailureReason() : std::string();
 }

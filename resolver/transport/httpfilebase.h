@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,10 +43,13 @@ public:
     virtual WideString QueryContentLocation() = 0;
     /// One GET request for `url`, with `headers` ("Name: value" lines separated by CR LF)
     /// added when not empty. TR_OK once the final response's headers have arrived, whatever
-    /// its status; TR_CONNECT_FAILED when no response arrived.
+    /// its status; TR_CONNECT_FAILED when no response arrived; TR_CANCELLED when a progress
+    /// handler cancelled while the request waited (the last value is reported again at
+    /// least every ProgressRepeatMilliseconds).
     virtual TransferResult Open(const WideString& url, const WideString& headers) = 0;
     /// Blocks until `count` body bytes have arrived or the body has ended; returns the
-    /// number placed in `buffer`, 0 at the end of the body or on error.
+    /// number placed in `buffer`, 0 at the end of the body or on error. While it waits, the
+    /// last value is reported again as Open does; a cancel ends the body (CancelRequested).
     virtual std::int32_t Read(void* buffer, std::int32_t count) = 0;
     /// Sets the read position in the body; the new position, or -1. A position is only
     /// reported when the bytes before it have really been received.
@@ -55,21 +59,28 @@ public:
     /// True when the last Read that returned 0 did so because the body had been received in
     /// full, false after a broken or stalled transfer (which Read reports as the end too).
     virtual bool BodyComplete() const = 0;
+    /// Why the last request could not be made or its body broke off, in the transport
+    /// library's words, for diagnostics; "" when nothing failed.
+    virtual std::string FailureReason() const = 0;
 
     /// Reads the whole body (at most MaxPageBytes) and decodes it from UTF-8, whatever
     /// character set the response declares. TR_OK or TR_CANCELLED; a broken transfer gives
-    /// a shortened page. Fires 0, then the number of bytes read after each block.
+    /// a shortened page. Fires 0, then the number of bytes read after each block, and the
+    /// last value again while the transfer waits.
     TransferResult ReadPage(WideString& text);
 
     /// Downloads the open response into a new file, in passes: a pass that ends short
-    /// reconnects and resumes where it stopped when the back-end can seek, else restarts
-    /// the file. TR_OK only when the whole body is in the file; TR_CONNECT_FAILED when the
-    /// passes or reconnect attempts run out first; TR_FILE_ERROR, TR_CANCELLED.
+    /// reconnects and resumes where it stopped when the back-end can seek and the new
+    /// response is of the same file, else restarts the file. TR_OK only when the whole body
+    /// is in the file; TR_CONNECT_FAILED when the passes or reconnect attempts run out
+    /// first; TR_FILE_ERROR, TR_CANCELLED (the file keeps what arrived).
     TransferResult DownloadToFile(const WideString& fileName);
 
-    /// One pass of DownloadToFile: from `offset` (resumed by Seek, or restarting the file
-    /// at 0) to the end of the current response; advances `offset`.
-    TransferResult DownloadPass(COutputFile& file, std::int64_t& offset);
+    /// One pass of DownloadToFile: from `offset` to the end of the current response;
+    /// advances `offset`. A resumed pass continues only a response whose length agrees with
+    /// `total`, the length of the file being written, and that Seek places at `offset`;
+    /// otherwise the file restarts at 0 with this response, whose length becomes `total`.
+    TransferResult DownloadPass(COutputFile& file, std::int64_t& offset, std::int32_t& total);
 
     /// Reads the body into `body`: at most the content length, or MaxUnknownBodyBytes without
     /// one. TR_CONNECT_FAILED when the transfer broke before that, TR_CANCELLED; `body` is
@@ -80,8 +91,22 @@ public:
     CEventBase* m_pEvent = nullptr;
     WideString m_strUrl;
     std::uint8_t m_bFollowRedirects = 1;
+    /// The file whose progress a waiting request repeats: this one, or the facade that
+    /// reads through it.
+    CHttpFileBase* m_pProgressFile = this;
+
+    /// Reports the last value to m_pEvent again, for a request that waits for the network;
+    /// true when the handler asked to cancel.
+    bool RepeatProgress();
 
 protected:
     /// Reports `value` to m_pEvent; true when the handler asked to cancel.
     bool FireCancelled(std::int64_t value);
+    /// True once a handler asked to cancel, also while a request waited inside Read or Open.
+    bool CancelRequested() const { return m_bCancelled; }
+    /// Waits `milliseconds`, reporting the last value again in between; true on a cancel.
+    bool PauseCancelled(std::int32_t milliseconds);
+
+    std::int64_t m_nLastProgress = 0;
+    bool m_bCancelled = false;
 };

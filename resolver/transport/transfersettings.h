@@ -1,5 +1,5 @@
 // Time limits of every transfer: how long to wait for a connection, for the next byte,
-// and between reconnect attempts.
+// and between reconnect attempts, and how often a waiting transfer reports progress again.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,11 @@ struct TransferTimeouts {
     /// Pause between two failed reconnect attempts of a download.
     std::int32_t reconnectPauseMilliseconds = 500;
 };
+
+/// Longest time a waiting transfer (connecting, waiting for headers or body bytes, pausing
+/// between reconnect attempts) goes without reporting progress again: a handler that pumps
+/// its messages and may cancel must keep being called.
+inline constexpr std::int32_t ProgressRepeatMilliseconds = 200;
 
 /// Redirects followed for one request before it fails.
 inline constexpr long MaxRedirects = 10;

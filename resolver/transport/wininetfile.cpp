@@ -2,73 +2,52 @@
 #include "resolver/transport/wininetfile.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
 
-// "bytes 307200-999999/1000000" -> 307200; -1 when the header is missing or malformed.
-std::int64_t ContentRangeStart(const std::optional<std::string>& header) {
-    if (!header || header->rfind("bytes ", 0) != 0)
-        return -1;
+struct ContentRange {
+    std::int64_t first = -1; ///< -1 when the header is missing or malformed
+    std::int64_t total = -1; ///< -1 when unknown ("*") or malformed
+};
+
+std::optional<std::int64_t> Digits(const std::string& text, std::size_t& i) {
+    const std::size_t start = i;
     std::int64_t value = 0;
-    std::size_t i = 6;
-    for (; i < header->size() && (*header)[i] >= '0' && (*header)[i] <= '9'; ++i) {
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (value > (std::int64_t{1} << 52))
-            return -1;
-        value = value * 10 + ((*header)[i] - '0');
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
     }
-    return (i > 6 && i < header->size() && (*header)[i] == '-') ? value : -1;
+    return i > start ? std::optional(value) : std::nullopt;
+}
+
+// "bytes 307200-999999/1000000" -> {307200, 1000000}.
+ContentRange ParseContentRange(const std::optional<std::string>& header) {
+    ContentRange range;
+    if (!header || header->rfind("bytes ", 0) != 0)
+        return range;
+    std::size_t i = 6;
+    const auto first = Digits(*header, i);
+    if (!first || i >= header->size() || (*header)[i] != '-')
+        return range;
+    range.first = *first;
+    const std::size_t slash = header->find('/', i);
+    if (slash != std::string::npos) {
+        std::size_t at = slash + 1;
+        if (const auto total = Digits(*header, at); total && at == header->size())
+            range.total = *total;
+    }
+    return range;
+}
+
+// Two lengths of the same file, as far as can be told: equal wherever both are known.
+bool SameLength(std::int64_t a, std::int64_t b) {
+    return a <= 0 || b <= 0 || a == b;
 }
 
 } // namespace
-
-CWinInetFile::~CWinInetFile() {
-    Close();
-}
-
-TransferResult CWinInetFile::Open(const WideString& url, const WideString& headers) {
-    Close();
-    m_strUrl = url;
-    m_headerLines = SplitHeaderLines(headers);
-    return StartRequest({}) ? TR_OK : TR_CONNECT_FAILED;
-}
-
-bool CWinInetFile::StartRequest(const std::vector<std::string>& extraHeaders) {
-    m_pRequest.reset();
-    m_nPosition = 0;
-    CurlRequest request;
-    request.url = WideToUtf8(m_strUrl);
-    request.headers = m_headerLines;
-    request.headers.insert(request.headers.end(), extraHeaders.begin(), extraHeaders.end());
-    request.proxyMode = m_strProxy.empty() ? ProxyMode::System : ProxyMode::Named;
-    request.proxy = WideToUtf8(m_strProxy);
-    request.followRedirects = m_bFollowRedirects != 0;
-    auto transfer = std::make_unique<CCurlTransfer>();
-    if (!transfer->Start(request))
-        return false;
-    m_pRequest = std::move(transfer);
-    return true;
-}
-
-std::int32_t CWinInetFile::GetLength() {
-    return ResponseLength(m_pRequest.get());
-}
-
-WideString CWinInetFile::QueryContentType() {
-    return ResponseHeaderText(m_pRequest.get(), "Content-Type");
-}
-
-WideString CWinInetFile::QueryContentLocation() {
-    return ResponseHeaderText(m_pRequest.get(), "Content-Location");
-}
-
-std::int32_t CWinInetFile::Read(void* buffer, std::int32_t count) {
-    if (!m_pRequest || count <= 0)
-        return 0;
-    const auto n = static_cast<std::int32_t>(m_pRequest->Read(buffer, static_cast<std::size_t>(count)));
-    m_nPosition += n;
-    return n;
-}
 
 std::int64_t CWinInetFile::Seek(std::int64_t distance, SeekOrigin origin) {
     if (!m_pRequest)
@@ -82,21 +61,32 @@ std::int64_t CWinInetFile::Seek(std::int64_t distance, SeekOrigin origin) {
         return -1; // the bytes before the current position cannot be read again
     if (target == m_nPosition)
         return m_nPosition;
-    if (m_nPosition == 0 && RequestFrom(target))
-        return m_nPosition;
+    if (m_nPosition == 0) {
+        const std::int32_t fileLength = GetLength();
+        if (RequestFrom(target, fileLength))
+            return m_nPosition;
+        if (!m_pRequest)
+            return -1;
+        // The stream changed on the server: skipping into it would join two files.
+        if (!SameLength(fileLength, GetLength()))
+            return 0;
+    }
     return SkipTo(target);
 }
 
-bool CWinInetFile::RequestFrom(std::int64_t position) {
-    if (!StartRequest({"Range: bytes=" + std::to_string(position) + "-"}))
+bool CWinInetFile::RequestFrom(std::int64_t position, std::int32_t fileLength) {
+    if (StartRequest({"Range: bytes=" + std::to_string(position) + "-"}) != TR_OK)
         return false;
-    if (m_pRequest->StatusCode() == 206 &&
-        ContentRangeStart(m_pRequest->Header("Content-Range")) == position) {
+    // Only a range of the very same file continues it: the asked first byte, and the total
+    // of the response being resumed.
+    const ContentRange range = ParseContentRange(m_pRequest->Header("Content-Range"));
+    if (m_pRequest->StatusCode() == 206 && range.first == position && SameLength(fileLength, range.total)) {
         m_nPosition = position;
         return true;
     }
     // A server that ignores the range sends the whole body, from which we skip. Any other
-    // answer (another range, an error) is replaced by a plain request for the whole body.
+    // answer (another range, a range of another file, an error) is replaced by a plain
+    // request for the whole body.
     if (m_pRequest->StatusCode() != 200)
         StartRequest({});
     return false;
@@ -116,16 +106,8 @@ std::int64_t CWinInetFile::SkipTo(std::int64_t position) {
     if (reached != position) {
         // What is left of this response cannot be placed: drop it rather than let a caller
         // write bytes at the wrong position.
+        m_strFailure = m_pRequest->FailureReason();
         m_pRequest.reset();
     }
     return reached;
-}
-
-void CWinInetFile::Close() {
-    m_pRequest.reset();
-    m_nPosition = 0;
-}
-
-bool CWinInetFile::BodyComplete() const {
-    return m_pRequest && m_pRequest->Complete();
 }

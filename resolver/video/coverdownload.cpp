@@ -4,36 +4,24 @@
 #include <cstring>
 #include <vector>
 
-#include "resolver/transport/eventfilesizetopercent.h"
-#include "resolver/transport/httpfile.h"
+#include "resolver/transport/fetch.h"
 #include "resolver/video/resultcodes.h"
 
 HRESULT SaveCoverPicture(const WideString& url, const WideString& proxy, CEventBase* target,
-                         const WideString& fileName) {
+                         const WideString& fileName, std::string* failure) {
     if (url.empty())
         return VD_E_SITEERROR;
-    CEventFileSizeToPercent percent(0, 100, 0, target);
-    CHttpFile http(proxy, &percent);
-    if (http.Open(url, WideString()) != TR_OK)
-        return VD_E_CONNECT;
-    percent.m_nTotal = http.GetLength();
-    const TransferResult result = http.DownloadToFile(fileName);
-    http.Close();
-    return TransferResultToHResult(result);
+    const FetchResult fetched = FetchToFile({url, proxy, target, ProgressRange{0, 100}}, fileName);
+    if (failure)
+        *failure = fetched.reason;
+    return TransferResultToHResult(fetched.code);
 }
 
 HRESULT ReadCoverPicture(const WideString& url, const WideString& proxy, CEventBase* target, VARIANT* cover) {
     if (url.empty())
         return S_OK;
-    CEventFileSizeToPercent percent(0, 100, 0, target);
-    CHttpFile http(proxy, &percent);
-    if (http.Open(url, WideString()) != TR_OK)
-        return S_OK;
-    percent.m_nTotal = http.GetLength();
     std::vector<std::uint8_t> picture;
-    const TransferResult result = http.ReadToMemory(picture);
-    http.Close();
-    if (result != TR_OK)
+    if (FetchBytes({url, proxy, target, ProgressRange{0, 100}}, picture).code != TR_OK)
         return S_OK;
 
     SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(picture.size()));

@@ -8,7 +8,7 @@
 #include "resolver/text/pagetext.h"
 #include "resolver/text/percentdecoding.h"
 #include "resolver/text/urlparam.h"
-#include "resolver/transport/eventfilesizetopercent.h"
+#include "resolver/transport/fetch.h"
 #include "resolver/transport/httpfile.h"
 #include "resolver/video/coverdownload.h"
 #include "resolver/video/methodboundary.h"
@@ -53,6 +53,9 @@ WideString InfoRequestUrl(const WideString& id) {
 WideString StreamUrl(const WideString& id, const WideString& token) {
     return WideString(u"http://") + sitehosts::BareHost + u"/get_video?video_id=" + id + u"&t=" + token;
 }
+
+// Page requests report percent of the body.
+constexpr ProgressRange Percent{0, 100};
 
 WideString ResponseUrl(const WideString& id) {
     return WideString(u"http://") + sitehosts::MainHost + u"/video_response_view_all?v=" + id;
@@ -99,15 +102,11 @@ HRESULT CHttpVideoDownload::ResolveFromInfo(const WideString& address) {
     if (!IsUsableVideoId(id))
         return VD_E_BADADDRESS;
 
-    CEventFileSizeToPercent percent(0, 100, 0, this);
-    CHttpFile http(m_strProxy, &percent);
-    if (const TransferResult opened = http.Open(InfoRequestUrl(id), WideString()); opened != TR_OK)
-        return TransferResultToHResult(opened);
-    percent.m_nTotal = http.GetLength();
     WideString body;
-    if (const TransferResult read = http.ReadPage(body); read != TR_OK)
-        return TransferResultToHResult(read);
-    http.Close();
+    // A failure here is not reported: the watch page is tried next.
+    if (const FetchResult fetched = FetchPage({InfoRequestUrl(id), m_strProxy, this, Percent}, body);
+        fetched.code != TR_OK)
+        return TransferResultToHResult(fetched.code);
 
     // A leading "?" lets the first name=value pair be found like all the others.
     body.insert(0, u"?");
@@ -131,15 +130,10 @@ HRESULT CHttpVideoDownload::ResolveFromWatchPage(const WideString& address) {
     if (!IsUsableVideoId(id))
         return VD_E_BADADDRESS;
 
-    CEventFileSizeToPercent percent(0, 100, 0, this);
-    CHttpFile http(m_strProxy, &percent);
-    if (const TransferResult opened = http.Open(address, WideString()); opened != TR_OK)
-        return TransferResultToHResult(opened);
-    percent.m_nTotal = http.GetLength();
     WideString page;
-    if (const TransferResult read = http.ReadPage(page); read != TR_OK)
-        return TransferResultToHResult(read);
-    http.Close();
+    if (const FetchResult fetched = FetchPage({address, m_strProxy, this, Percent}, page);
+        fetched.code != TR_OK)
+        return ResultOf(fetched);
 
     const WideString token = GetTextBetween(page, u"\"t\": \"", u"\"");
     if (token.empty()) {
@@ -156,6 +150,14 @@ HRESULT CHttpVideoDownload::ResolveFromWatchPage(const WideString& address) {
     return S_OK;
 }
 
+HRESULT CHttpVideoDownload::ResultOf(const FetchResult& fetched) {
+    // The front end shows no site text for a connection failure, so the error text can
+    // carry the transport's reason for diagnostics there.
+    if (fetched.code == TR_CONNECT_FAILED)
+        m_strErrorBox = Utf8ToWide(fetched.reason);
+    return TransferResultToHResult(fetched.code);
+}
+
 HRESULT CHttpVideoDownload::Open(const char* url) noexcept {
     return Guarded([&] { return DoOpen(url); });
 }
@@ -170,10 +172,12 @@ HRESULT CHttpVideoDownload::DoOpen(const char* url) {
         // An unresolved object has no stream address: there is nothing to ask for.
         if (m_strStreamUrl.empty())
             return VD_E_CONNECT;
-        // Only the headers are read, so no progress is reported.
-        CHttpFile http(m_strProxy, this);
-        if (http.Open(VariantStreamUrl(), WideString()) != TR_OK)
+        // Only the headers are read, so no progress is reported, not even while waiting.
+        CHttpFile http(m_strProxy, nullptr);
+        if (http.Open(VariantStreamUrl(), WideString()) != TR_OK) {
+            m_strErrorBox = Utf8ToWide(http.FailureReason());
             return VD_E_CONNECT;
+        }
         m_nSize = http.GetLength();
         http.Close();
     }
@@ -189,12 +193,8 @@ HRESULT CHttpVideoDownload::DoSave(const char* fileName) {
         return VD_E_NOSTREAM;
     if (m_strStreamUrl.empty())
         return VD_E_CONNECT;
-    CHttpFile http(m_strProxy, this);
-    if (http.Open(VariantStreamUrl(), WideString()) != TR_OK)
-        return VD_E_CONNECT;
-    const TransferResult result = http.DownloadToFile(FromAnsi(fileName));
-    http.Close();
-    return TransferResultToHResult(result);
+    // Save reports the bytes written, not percent.
+    return ResultOf(FetchToFile({VariantStreamUrl(), m_strProxy, this, std::nullopt}, FromAnsi(fileName)));
 }
 
 HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
@@ -202,7 +202,12 @@ HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
 }
 
 HRESULT CHttpVideoDownload::DoSaveCover(const char* fileName) {
-    return SaveCoverPicture(m_strThumbnailUrl, m_strProxy, this, FromAnsi(fileName));
+    std::string failure;
+    const HRESULT result =
+        SaveCoverPicture(m_strThumbnailUrl, m_strProxy, this, FromAnsi(fileName), &failure);
+    if (result == VD_E_CONNECT)
+        m_strErrorBox = Utf8ToWide(failure);
+    return result;
 }
 
 HRESULT CHttpVideoDownload::GetCover(VARIANT* pVal) noexcept {

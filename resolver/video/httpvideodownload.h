@@ -9,6 +9,7 @@
 #include "platform/com/variant.h"
 #include "platform/text/text.h"
 #include "resolver/transport/eventbase.h"
+#include "resolver/transport/fetch.h"
 
 /// Format suffixes appended to the stream address, indexed by the selected variant.
 inline constexpr std::array<WideStringView, 6> FormatSuffixes{u"",        u"&fmt=6",  u"&fmt=18",
@@ -44,6 +45,8 @@ public:
     /// cannot be fetched; S_OK (E_POINTER for a null pVal, E_OUTOFMEMORY).
     HRESULT GetCover(VARIANT* pVal) noexcept;
 
+    /// The site's error text; after a method that returned VD_E_CONNECT, the transport's
+    /// reason (for diagnostics: the front end shows no site text for that code).
     HRESULT GetErrorBox(BSTR* pVal) noexcept;
     HRESULT GetResponseURL(BSTR* pVal) noexcept;
     HRESULT get_Title(BSTR* pVal) noexcept;
@@ -85,6 +88,8 @@ private:
     HRESULT DoGetCover(VARIANT* pVal);
     HRESULT ResolveFromInfo(const WideString& address);
     HRESULT ResolveFromWatchPage(const WideString& address);
+    // The result code of a transfer; a connection failure leaves its reason in m_strErrorBox.
+    HRESULT ResultOf(const FetchResult& fetched);
     bool HasVariant() const {
         return m_nCurrent >= 0 && m_nCurrent < static_cast<std::int32_t>(FormatSuffixes.size());
     }

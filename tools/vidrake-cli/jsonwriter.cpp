@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/text/text.h"
+
 void JsonWriter::Separate() {
     if (m_afterKey) {
         m_afterKey = false;
@@ -46,8 +48,11 @@ void JsonWriter::Field(std::string_view name, double number) {
 }
 
 void JsonWriter::Quoted(std::string_view text) {
+    // JSON is UTF-8: bytes that are not (an argument in another encoding, say) would make
+    // the whole report unreadable, so each broken sequence is shown as U+FFFD instead.
+    const std::string valid = WideToUtf8(Utf8ToWide(text));
     std::fputc('"', m_out);
-    for (unsigned char c : text) {
+    for (unsigned char c : valid) {
         switch (c) {
         case '"':
             std::fputs("\\\"", m_out);

@@ -1,4 +1,5 @@
-// A small streaming JSON writer for the command-line client's report.
+// A small streaming JSON writer for the command-line client's report. Its output is always
+// valid UTF-8: texts are taken as UTF-8, and their broken sequences written as U+FFFD.
 #pragma once
 
 #include <cstdio>

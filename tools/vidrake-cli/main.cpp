@@ -183,6 +183,15 @@ std::string Text(BSTR text) {
     return WideToUtf8(BstrView(text));
 }
 
+// After a connection failure the error text holds the transport's reason.
+void ConnectFailure(TCHttpVideoDownload& video, HRESULT hr, JsonWriter& json) {
+    if (hr != VD_E_CONNECT)
+        return;
+    Bstr reason;
+    video.GetErrorBox(reason.Put());
+    json.Field("errorBox", Text(reason.Get()));
+}
+
 int DescribeVideo(const Options& options, JsonWriter& json) {
     TCHttpVideoDownload video;
     const char* label = "resolving";
@@ -220,8 +229,10 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
     json.Field("variant", static_cast<double>(options.variant));
     json.Field("open", ResultName(hr));
     json.Field("streamSize", static_cast<double>(size));
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        ConnectFailure(video, hr, json);
         return ExitFor(hr);
+    }
 
     int exit = ExitOk;
     if (!options.coverTo.empty()) {
@@ -229,6 +240,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
         hr = video.SaveCover(options.coverTo.c_str());
         std::fprintf(stderr, "\n");
         json.Field("saveCover", ResultName(hr));
+        ConnectFailure(video, hr, json);
         exit = ExitFor(hr);
     }
     if (!options.saveTo.empty() && exit == ExitOk) {
@@ -237,6 +249,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
         hr = video.Save(options.saveTo.c_str());
         std::fprintf(stderr, "\n");
         json.Field("save", ResultName(hr));
+        ConnectFailure(video, hr, json);
         exit = ExitFor(hr);
     }
     return exit;
@@ -299,7 +312,8 @@ int main(int argc, char** argv) {
     int exit = ExitOk;
     JsonWriter json(stdout);
     json.BeginObject();
-    json.Field("address", options.address);
+    // The address is in the locale's encoding, as the component takes it.
+    json.Field("address", WideToUtf8(NarrowToWide(options.address, CP_ACP)));
     try {
         TCYoutubePlayList classifier;
         LONG kind = ADDR_UNKNOWN;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,10 +25,12 @@
 #include "frontend/conversion/frmnameformat.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
+#include "frontend/jobs/addressanalysis.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/settings/regedit.h"
 #include "frontend/shell/folderbrowser.h"
 #include "frontend/toolbar/frtoolbar.h"
+#include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 #include "tests/components/converter/componentregistration.h"
 #include "tests/support/scopedenvironment.h"
@@ -45,7 +48,13 @@ public:
     void ProcessCommandLine(const QStringList& arguments) override {
         ++commandLines;
         lastArguments = arguments;
+        if (window && autoStart) {
+            window->analysis->autoStartDownload = true;
+        }
     }
+
+    TfrmMain* window = nullptr;
+    bool autoStart = false;
 
     int clipboardChanges = 0;
     int commandLines = 0;
@@ -92,11 +101,17 @@ private:
     QList<TFolderBrowseRequest> m_browsed;
     std::optional<QString> m_folderAnswer;
 
-    void RegisterComponents(bool withConverter = true) {
+    std::optional<QTemporaryDir> m_registeredTemplate;
+
+    QString TemplateDatabase() const { return m_registeredTemplate->filePath(QStringLiteral("registry.db")); }
+
+    /// The test's registry becomes a copy of one in which both components were registered
+    /// once for all tests.
+    void RegisterComponents() {
+        QVERIFY(QFile::copy(TemplateDatabase(), QString::fromStdString(m_registry->Database())));
+    }
+    void RegisterVideoComponentOnly() {
         QCOMPARE(CallRegistrationEntry(VARNELO_VIDRAKE_LIBRARY, true), S_OK);
-        if (withConverter) {
-            QCOMPARE(CallRegistrationEntry(VARNELO_KALVEX_LIBRARY, true), S_OK);
-        }
     }
 
     /// A main window as the program makes it, shown, after its start-up step.
@@ -114,6 +129,20 @@ private:
     TRegedit Store() const { return TRegedit(ProductKey, HKEY_CURRENT_USER); }
 
 private Q_SLOTS:
+    void initTestCase() {
+        m_registeredTemplate.emplace();
+        QVERIFY(m_registeredTemplate->isValid());
+        {
+            const ScopedEnvironment registry("VARNELO_REGISTRY",
+                                             QFile::encodeName(TemplateDatabase()).constData());
+            QCOMPARE(CallRegistrationEntry(VARNELO_VIDRAKE_LIBRARY, true), S_OK);
+            QCOMPARE(CallRegistrationEntry(VARNELO_KALVEX_LIBRARY, true), S_OK);
+            // Closing the connection folds the write-ahead log into the file that is copied.
+            RegistryCloseConnection();
+        }
+        QVERIFY(!QFile::exists(TemplateDatabase() + QStringLiteral("-wal")));
+    }
+
     void init() {
         m_home.emplace();
         QVERIFY(m_home->isValid());
@@ -365,15 +394,76 @@ private Q_SLOTS:
         QCOMPARE(intake.clipboardChanges, seen);
     }
 
+    void autoStartFromTheCommandLineStartsTheRunInsteadOfPasting() {
+        RegisterComponents();
+        TRecordingIntake intake;
+        TfrmMain window;
+        intake.window = &window;
+        intake.autoStart = true;
+        window.SetJobIntake(&intake);
+        window.frmOptions->chAutoPaste->setChecked(true);
+        int runs = 0;
+        int pastes = 0;
+        connect(window.btnConvert, &QPushButton::clicked, this, [&] { ++runs; });
+        connect(window.acPaste, &QAction::triggered, this, [&] { ++pastes; });
+        window.show();
+        QTRY_COMPARE(runs, 1);
+        QCOMPARE(pastes, 0);
+    }
+
+    void droppedFilesReachTheIntake() {
+        RegisterComponents();
+        TRecordingIntake intake;
+        TfrmMain window;
+        window.SetJobIntake(&intake);
+        QVERIFY(window.acceptDrops());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/a.list")),
+                      QUrl(QStringLiteral("http://x/y")),
+                      QUrl::fromLocalFile(QStringLiteral("/music/b.txt"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QCOMPARE(intake.dropped, (QStringList{"/music/a.list", "/music/b.txt"}));
+    }
+
+    void switchingAutoPasteOnInTheOptionsPastesAtOnce() {
+        RegisterComponents();
+        auto window = StartMainWindow();
+        int pastes = 0;
+        connect(window->acPaste, &QAction::triggered, this, [&] { ++pastes; });
+        // Not an address: the automatic paste says nothing about it.
+        QGuiApplication::clipboard()->setText(QStringLiteral("no address"));
+        m_messages.clear();
+        QTimer::singleShot(0, this, [&] {
+            window->frmOptions->chAutoPaste->setChecked(true);
+            window->frmOptions->accept();
+        });
+        window->btnOptions->click();
+        QCOMPARE(pastes, 1);
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!window->analysis->quietAnalysis);
+        // Closing the options again with auto-paste still on pastes nothing more.
+        QTimer::singleShot(0, this, [&] { window->frmOptions->accept(); });
+        window->btnOptions->click();
+        QCOMPARE(pastes, 1);
+    }
+
     void autoPasteOptionPastesQuietlyAtStart() {
         RegisterComponents();
         TfrmMain window;
         window.frmOptions->chAutoPaste->setChecked(true);
         int pastes = 0;
         connect(window.acPaste, &QAction::triggered, this, [&] { ++pastes; });
+        // Not an address: a paste by hand would say so, the automatic one stays quiet.
+        QGuiApplication::clipboard()->setText(QStringLiteral("no address"));
         window.show();
         QTRY_COMPARE(pastes, 1);
-        QVERIFY(window.quietAnalysis);
+        QTRY_VERIFY(!window.analysis->analysisBusy);
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!window.analysis->quietAnalysis);
     }
 
     void installedMessageRefreshesTheProgramsMenu() {
@@ -400,7 +490,8 @@ private Q_SLOTS:
         junk.write(QByteArray(8192, 'x'));
         junk.close();
         RegistryCloseConnection();
-        RegisterComponents();
+        QCOMPARE(CallRegistrationEntry(VARNELO_VIDRAKE_LIBRARY, true), S_OK);
+        QCOMPARE(CallRegistrationEntry(VARNELO_KALVEX_LIBRARY, true), S_OK);
         auto window = StartMainWindow();
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].type, TMsgDlgType::Warning);
@@ -414,13 +505,26 @@ private Q_SLOTS:
     }
 
     void missingConverterIsReportedAndTheWindowStillStarts() {
-        RegisterComponents(false);
+        RegisterVideoComponentOnly();
         auto window = StartMainWindow();
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].type, TMsgDlgType::Error);
         QVERIFY2(m_messages[0].text.contains(QStringLiteral("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}")),
                  qPrintable(m_messages[0].text));
         QVERIFY(window->isVisible());
+    }
+
+    void unregisteredVideoComponentStopsTheStartWithTheClassId() {
+        QString error;
+        try {
+            TfrmMain window;
+        } catch (const EOleServerError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.endsWith(QStringLiteral(", ClassID: ") +
+                                QString::fromStdString(GuidToString(CLSID_CHttpVideoDownload))),
+                 qPrintable(error));
+        QCOMPARE(frmMain, nullptr);
     }
 
     void nameFormatActionOpensTheDialogWithThePresetExtension_data() {

@@ -10,14 +10,17 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 #include "frontend/jobs/jobitem.h"
 #include "frontend/jobs/joblist.h"
 #include "frontend/jobs/listfile.h"
 #include "frontend/shell/timetext.h"
+#include "platform/registry/registry.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/frontend/jobs/jobwindow.h"
 #include "tests/support/sitesimulator.h"
+#include "tests/support/temporaryregistry.h"
 
 namespace {
 
@@ -89,6 +92,7 @@ private Q_SLOTS:
         const TDownloadingInfo* video = JobRecord(w.lvFiles->topLevelItem(0));
         QCOMPARE(video->Url, VideoUrl);
         QCOMPARE(video->PageTitle, QStringLiteral("Plain Song"));
+        QCOMPARE(video->Title, QStringLiteral("Plain Song"));
         QVERIFY(!video->IsPlaylist && !video->PlayList && video->EntryCount == 0);
         QCOMPARE(video->Duration, 247.0);
 
@@ -118,6 +122,16 @@ private Q_SLOTS:
         QVERIFY(w.acSaveList->isEnabled() && w.acRemoveAll->isEnabled());
         QCOMPARE(SelectedRows(w.lvFiles), QList<QTreeWidgetItem*>{w.lvFiles->topLevelItem(1)});
         QVERIFY(w.acEditPlaylist->isEnabled() && !w.acTags->isEnabled());
+    }
+
+    void aVideosTagTitleIsItsTitleMadeSafeForFileNames() {
+        Paste(QStringLiteral("http://www.youtube.com/watch?v=vidFileChr1"));
+        const TDownloadingInfo* video = JobRecord(m_window->lvFiles->topLevelItem(0));
+        QVERIFY(video);
+        QCOMPARE(video->PageTitle, QStringLiteral("AC\\DC: Back/Forth *Live*? \"Yes\" <No> | Pipe"));
+        QCOMPARE(video->Title, QStringLiteral("AC_DC- Back_Forth _Live_. 'Yes' _No_ _ Pipe"));
+        QCOMPARE(video->Track, 1);
+        QVERIFY(video->Artist.isEmpty() && video->Album.isEmpty());
     }
 
     void atMostTwoThousandLinesAreAnalysedAndBlankOnesSilently() {
@@ -328,8 +342,8 @@ private Q_SLOTS:
     }
 
     void escapeWhileTheConnectionStallsTakesEffectAtOnce() {
-        // Needs the transport to report progress while it waits for data: only then do the
-        // pumped events, the Esc among them, reach the window during the stall.
+        // The transport reports progress while it waits for data, so the pumped events, the
+        // Esc among them, reach the window during the stall.
         TestJobWindow& w = *m_window;
         SiteEnvironment::Shared().Simulator().SetFault("item=PL120ENTRIES&kind=feed&stall=6&count=1");
         QElapsedTimer clock;
@@ -348,7 +362,6 @@ private Q_SLOTS:
         QCOMPARE(w.lvFiles->topLevelItemCount(), 0);
         QVERIFY(m_messages->asked.isEmpty());
         // Well below the 6-second stall: the cancel does not wait for the connection.
-        QEXPECT_FAIL("", "the transport does not yet report progress while a transfer waits", Abort);
         QVERIFY2(ended < 3000, qPrintable(QString::number(ended)));
     }
 
@@ -388,6 +401,32 @@ private Q_SLOTS:
             feedPages += request.kind == "feed" && request.item == "PL120ENTRIES";
         }
         QCOMPARE(feedPages, 3);
+    }
+
+    void aPasteWaitingInTheQueueFindsTheAnalysisRunning() {
+        // Delivered by the very first events pumped when the analysis starts.
+        TestJobWindow& w = *m_window;
+        QTimer::singleShot(0, &w, [&w] { w.ActionList1.Execute(w.acPaste); });
+        Paste(VideoUrl);
+        QCOMPARE(Column(w.lvFiles, jcName), QStringList{"Plain Song"});
+        QVERIFY(m_messages->asked.isEmpty());
+    }
+
+    void anUnregisteredComponentIsReportedAndEndsTheAnalysisCleanly() {
+        std::optional<TemporaryRegistry> empty(std::in_place);
+        RegistryCloseConnection();
+        TestJobWindow window;
+        Paste(VideoUrl, false, window);
+        empty.reset();
+        RegistryCloseConnection();
+        QCOMPARE(m_messages->asked.size(), 1);
+        QCOMPARE(m_messages->asked[0].type, TMsgDlgType::Error);
+        QVERIFY2(m_messages->asked[0].text.contains(QStringLiteral("ClassID")),
+                 qPrintable(m_messages->asked[0].text));
+        QCOMPARE(window.lvFiles->topLevelItemCount(), 0);
+        QVERIFY(!window.analysis->analysisBusy);
+        QVERIFY(!window.acURLParsingCancel->isVisible());
+        QVERIFY(window.btnConvert->isEnabled() && window.acLoadList->isEnabled());
     }
 
     void closingTheWindowDuringAnAnalysisWaitsForItsEnd() {
@@ -499,10 +538,11 @@ private Q_SLOTS:
     }
 
 private:
-    void Paste(const QString& text, bool quiet = false) {
+    void Paste(const QString& text, bool quiet = false) { Paste(text, quiet, *m_window); }
+    static void Paste(const QString& text, bool quiet, TestJobWindow& window) {
         QApplication::clipboard()->setText(text);
-        m_window->analysis->quietAnalysis = quiet;
-        m_window->ActionList1.Execute(m_window->acPaste);
+        window.analysis->quietAnalysis = quiet;
+        window.ActionList1.Execute(window.acPaste);
     }
     static QString Write(QTemporaryDir& folder, const char* name, const QString& text) {
         QFile file(folder.filePath(QString::fromLatin1(name)));

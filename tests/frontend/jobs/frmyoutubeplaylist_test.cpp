@@ -66,6 +66,22 @@ private Q_SLOTS:
         });
     }
 
+    void theDialogFollowsTheLanguage() {
+        m_texts->data.siLangDispatcher1.SetActiveLanguage(2);
+        auto job = MakeListJob(QStringLiteral("u"), QStringLiteral("Lieder"), 10, {1, 4, 7});
+        Show(*job, [this] {
+            QCOMPARE(m_dialog->chAll->text(), QStringLiteral("Alle Videos"));
+            QCOMPARE(m_dialog->btnCancel->text(), QStringLiteral("Abbrechen"));
+            QCOMPARE(m_dialog->acUnselectAll->text(), QStringLiteral("Keine auswählen"));
+            QCOMPARE(m_dialog->lblVideos->text(), QStringLiteral("7 von 10 Videos"));
+            QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Lieder"));
+            for (QWidget* control : QList<QWidget*>{m_dialog->chAll, m_dialog->lblVideos, m_dialog->btnOk,
+                                                    m_dialog->btnCancel})
+                QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(control->objectName()));
+            Grab(QStringLiteral("playlist-dialog-german.png"));
+        });
+    }
+
     void checkingTheLastUncheckedRowChecksAllVideosAndNothingElse() {
         auto job = MakeListJob(QStringLiteral("u"), QStringLiteral("t"), 4, {2});
         Show(*job, [this] {

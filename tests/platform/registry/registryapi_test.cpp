@@ -577,6 +577,25 @@ TEST_F(DamagedRegistry, FileThatIsNoDatabaseIsMovedAsideWithAMessage) {
     EXPECT_EQ(RegSetStringValue(key, u"Prefix", u"works"), ERROR_SUCCESS);
 }
 
+TEST_F(DamagedRegistry, ReplacementIsHandedOnceToTheProgramWithWhereTheCopyLies) {
+    RegistryTakeReplacements();
+    WriteFile(DatabasePath(), Bytes(4096, 'x'));
+
+    ::testing::internal::CaptureStderr();
+    Key key;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &key), ERROR_SUCCESS);
+    ::testing::internal::GetCapturedStderr();
+
+    const std::vector<RegistryReplacement> replaced = RegistryTakeReplacements();
+    const auto aside = AsideFiles();
+    ASSERT_EQ(replaced.size(), 1u);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(replaced[0].database, DatabasePath());
+    EXPECT_EQ(replaced[0].keptAs, aside[0].string());
+    EXPECT_FALSE(replaced[0].reason.empty());
+    EXPECT_TRUE(RegistryTakeReplacements().empty()) << "each replacement is told once";
+}
+
 TEST_F(DamagedRegistry, CorruptPagesAreFoundAndOldHandlesReportTheirKeyGone) {
     Key before;
     ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Varnelo\\Sonvale", &before), ERROR_SUCCESS);

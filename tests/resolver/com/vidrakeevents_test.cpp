@@ -13,6 +13,7 @@
 #include "packages/wrappers/vidrakewrappers.h"
 #include "tests/support/sitesimulatortest.h"
 #include "tests/support/temporaryregistry.h"
+#include "tests/support/validutf8.h"
 
 namespace {
 
@@ -194,6 +195,30 @@ TEST_F(VidrakeEvents, TheCommandLineClientReportsWhatTheComponentSees) {
                  {proxy + "--variant 7 --save " + saved + " " + VideoAddress, 7}};
     for (const auto& c : cases)
         EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
+}
+
+TEST_F(VidrakeEvents, TheCommandLineClientShowsWhyAConnectionFailed) {
+    const CliResult result = RunCli("--proxy 127.0.0.1:9 " + std::string(VideoAddress));
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.output.find("\"preOpen\":\"VD_E_CONNECT\""), std::string::npos) << result.output;
+    // The transport's own words, naming the proxy that refused.
+    EXPECT_NE(result.output.find("\"errorBox\":\""), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("127.0.0.1"), std::string::npos) << result.output;
+}
+
+TEST_F(VidrakeEvents, TheCommandLineClientPrintsValidUtf8WhateverBytesTheAddressHolds) {
+    const std::string proxy = "--proxy " + Simulator().ProxyAddress() + " ";
+    struct Case {
+        std::string address;
+        int exitCode;
+    } cases[] = {{"'http://example.invalid/\xff\xfe'", 5},
+                 {"'http://www.youtube.com/watch?v=vidOk000001&x=\xc3\x28\xe9'", 0}};
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(proxy + c.address);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        EXPECT_NE(result.output.find("\"address\":\"http://"), std::string::npos) << result.output;
+        EXPECT_TRUE(testsupport::IsValidUtf8(result.output)) << result.output;
+    }
 }
 
 } // namespace

@@ -53,6 +53,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeEntitiesTest,
                                          TransformCase{u"&AMP;", u"&AMP;"},
                                          TransformCase{u"My &amp; Song", u"My & Song"}));
 
+// A page of nothing but entities is decoded in full, also at the size of the largest page
+// (the decoding must stay linear: tools/bench/text_benchmark.sh measures it).
+TEST(DecodeEntitiesLargeTest, DecodesAMebibyteOfEntities) {
+    constexpr std::size_t Count = 1024 * 1024 / 5;
+    std::u16string ampersands, escapedLessThan;
+    for (std::size_t i = 0; i < Count; ++i) {
+        ampersands += u"&amp;";
+        escapedLessThan += u"&amp;lt;";
+    }
+    EXPECT_EQ(DecodeEntities(ampersands), std::u16string(Count, u'&'));
+    EXPECT_EQ(DecodeEntities(escapedLessThan), std::u16string(Count, u'<'));
+}
+
 class CleanTitleTest : public testing::TestWithParam<TransformCase> {};
 
 TEST_P(CleanTitleTest, DropsEverythingUpToThePrefix) {

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "resolver/text/urlparam.h"
+#include "resolver/transport/fetch.h"
 #include "resolver/transport/transfersettings.h"
 #include "resolver/transport/useragent.h"
 #include "resolver/transport/winhttpfile.h"
@@ -18,6 +20,7 @@
 #include "tests/support/sitesimulatortest.h"
 
 using testsupport::SimulatorRequest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,6 +34,21 @@ std::string ReadAll(CHttpFileBase& file) {
         body.append(block, static_cast<std::size_t>(n));
     return body;
 }
+
+// A progress handler like the front end's: it reports, and from the moment Stop is
+// "pressed" (a time after the start) it cancels at every event.
+class StoppingTarget : public CEventBase {
+public:
+    explicit StoppingTarget(std::chrono::milliseconds stopAfter)
+        : stopAt(std::chrono::steady_clock::now() + stopAfter) {}
+    void Fire(std::int32_t value, std::int16_t* cancel) override {
+        values.push_back(value);
+        if (std::chrono::steady_clock::now() >= stopAt)
+            *cancel = -1;
+    }
+    std::chrono::steady_clock::time_point stopAt;
+    std::vector<std::int32_t> values;
+};
 
 class HttpFileTest : public testsupport::SiteSimulatorTest {
 protected:
@@ -58,6 +76,17 @@ protected:
                 matching.push_back(request);
         }
         return matching;
+    }
+
+    // Stalls are left to the handler: the transfer itself would give up only much later.
+    void WaitLongForStalls() const {
+        TransferTimeouts patient = CurrentTransferTimeouts();
+        patient.stallSeconds = 30;
+        SetTransferTimeouts(patient);
+    }
+
+    fs::path TempFile(const std::string& name) const {
+        return fs::temp_directory_path() / ("vidrake-httpfile-" + std::to_string(::getpid()) + "-" + name);
     }
 
     TransferTimeouts m_saved;
@@ -243,6 +272,108 @@ TEST_F(HttpFileTest, SeekBackwardsOrOnTheSecondBackEndFails) {
     CWinHttpFile second(Proxy(), nullptr);
     ASSERT_EQ(second.Open(StreamUrl("vidOk000001"), u""), TR_OK);
     EXPECT_EQ(second.Seek(307'200, SeekOrigin::Begin), -1);
+}
+
+// A resumed request continues the file only with a range that starts at the asked byte
+// and belongs to a file of the same length; anything else is replaced by the whole body.
+struct ResumeFault {
+    const char* name;
+    const char* rule;
+};
+
+class ResumeCheckTest : public HttpFileTest, public testing::WithParamInterface<ResumeFault> {};
+
+TEST_P(ResumeCheckTest, SeekTakesOnlyARangeOfTheSameFileFromTheAskedByte) {
+    Simulator().SetFault(GetParam().rule);
+    const std::string source = FileContents(Simulator().Media("vidOk000001").path);
+    CWinInetFile file(Proxy(), nullptr);
+    ASSERT_EQ(file.Open(StreamUrl("vidOk000001"), u""), TR_OK);
+    ASSERT_EQ(file.Seek(307'200, SeekOrigin::Begin), 307'200);
+    EXPECT_EQ(ReadAll(file), source.substr(307'200)); // not a byte of the wrong range or file
+    const auto streams = Requests("stream");
+    ASSERT_EQ(streams.size(), 3u); // the plain request, the refused range, the whole body again
+    EXPECT_EQ(streams[1].status, 206);
+    EXPECT_EQ(streams[2].Header("range"), "");
+}
+
+TEST_P(ResumeCheckTest, DroppedDownloadNeverJoinsAWrongRange) {
+    Simulator().SetFault("kind=stream&drop_after=307200&count=1");
+    Simulator().SetFault(GetParam().rule);
+    const std::string source = FileContents(Simulator().Media("vidOk000001").path);
+    const fs::path target = TempFile(GetParam().name);
+    CHttpFile file(Proxy(), nullptr);
+    ASSERT_EQ(file.Open(StreamUrl("vidOk000001"), u""), TR_OK);
+    EXPECT_EQ(file.DownloadToFile(NarrowToWide(target.string())), TR_OK);
+    EXPECT_EQ(FileContents(target.string()), source);
+    fs::remove(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ResumeCheckTest,
+                         testing::Values(ResumeFault{"shifted", "kind=stream&range_shift=1000"},
+                                         // the stream changed on the server: another total
+                                         ResumeFault{"changed", "kind=stream&range_total=400000"}),
+                         [](const testing::TestParamInfo<ResumeFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HttpFileTest, SeekSkipsNothingWhenTheWholeBodyIsNowAnotherFile) {
+    CWinInetFile file(Proxy(), nullptr);
+    ASSERT_EQ(file.Open(StreamUrl("vidOk000001"), u""), TR_OK);
+    // The stream changes on the server after the first answer: the range and the whole body
+    // that replaces it are of another, shorter file.
+    const std::string changed(1000, 'x');
+    Simulator().SetFault("kind=stream&body=" + changed);
+    EXPECT_EQ(file.Seek(100, SeekOrigin::Begin), 0); // at the start of the other file
+    EXPECT_EQ(ReadAll(file), changed);
+}
+
+TEST_F(HttpFileTest, StalledStreamIsCancelledFromTheHandlerWithinHalfASecond) {
+    WaitLongForStalls();
+    Simulator().SetFault("kind=stream&stall=30&stall_after=5000");
+    const fs::path target = TempFile("stalled.mp4");
+    StoppingTarget stop(std::chrono::milliseconds(1000)); // long after the stall began
+    const FetchResult result =
+        FetchToFile({StreamUrl("vidOk000001"), Proxy(), &stop, std::nullopt}, NarrowToWide(target.string()));
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(result.code, TR_CANCELLED);
+    EXPECT_LT(ended - stop.stopAt, std::chrono::milliseconds(500));
+    // While nothing arrived the handler kept hearing the unchanged byte count.
+    ASSERT_GE(stop.values.size(), 3u);
+    EXPECT_EQ(stop.values.back(), stop.values[stop.values.size() - 2]);
+    EXPECT_LE(fs::file_size(target), 5000u); // the partial file stays, as for any cancel
+    EXPECT_GT(fs::file_size(target), 0u);
+    fs::remove(target);
+}
+
+TEST_F(HttpFileTest, PageRequestWaitingForHeadersIsCancelledFromTheHandler) {
+    WaitLongForStalls();
+    Simulator().SetFault("kind=info&stall=30&stall_after=-1");
+    StoppingTarget stop(std::chrono::milliseconds(600));
+    WideString page;
+    const FetchResult result = FetchPage({InfoUrl, Proxy(), &stop, ProgressRange{0, 100}}, page);
+    EXPECT_EQ(result.code, TR_CANCELLED);
+    EXPECT_LT(std::chrono::steady_clock::now() - stop.stopAt, std::chrono::milliseconds(500));
+    EXPECT_GE(stop.values.size(), 2u); // reported while waiting for the headers
+    for (const std::int32_t value : stop.values)
+        EXPECT_EQ(value, 0);                // the low end of the range: nothing has been read
+    EXPECT_EQ(Requests("info").size(), 1u); // a cancel is not retried through the second back-end
+}
+
+TEST_F(HttpFileTest, FailedTransferKeepsTheTransportsReason) {
+    CHttpFile refused(NarrowToWide(DeadProxy), nullptr);
+    EXPECT_EQ(refused.Open(InfoUrl, u""), TR_CONNECT_FAILED);
+    EXPECT_NE(refused.FailureReason().find("127.0.0.1"), std::string::npos) << refused.FailureReason();
+
+    Simulator().SetFault("kind=stream&drop_after=307200");
+    std::vector<std::uint8_t> body;
+    const FetchResult dropped = FetchBytes({StreamUrl("vidOk000001"), Proxy(), nullptr, std::nullopt}, body);
+    EXPECT_EQ(dropped.code, TR_CONNECT_FAILED);
+    EXPECT_FALSE(dropped.reason.empty());
+
+    CHttpFile fine(Proxy(), nullptr);
+    ASSERT_EQ(fine.Open(InfoUrl, u""), TR_OK);
+    ReadAll(fine);
+    EXPECT_EQ(fine.FailureReason(), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // scripted in-memory back-end.
 #include "resolver/transport/httpfilebase.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,37 @@ TEST_F(ReadingRoutinesTest, DroppedDownloadRestartsTheFileWhenTheBackEndCannotSe
     EXPECT_EQ(m_events.values.back(), 500'000);
 }
 
+TEST_F(ReadingRoutinesTest, StreamThatChangedBeforeTheReconnectIsDownloadedAgainNotJoined) {
+    const std::string before = MakeBody(500'000);
+    const std::string after(420'000, 'n'); // another file, of another length
+    CScriptedHttpFile file(before, &m_events, true);
+    file.script = {ScriptedResponse{.dropAfter = 307'200}, ScriptedResponse{.body = after}};
+    ASSERT_EQ(file.Open(u"http://h/s", u""), TR_OK);
+    EXPECT_EQ(file.DownloadToFile(Target("s.mp4")), TR_OK);
+    EXPECT_EQ(ReadFile(TargetPath("s.mp4")), after);
+    EXPECT_TRUE(file.seeks.empty()); // nothing of the new file is placed after the old bytes
+    EXPECT_EQ(m_events.values.back(), 420'000);
+}
+
+TEST_F(ReadingRoutinesTest, PauseBetweenReconnectAttemptsKeepsReportingAndCanBeCancelled) {
+    TransferTimeouts slow = CurrentTransferTimeouts();
+    slow.reconnectPauseMilliseconds = 2000;
+    SetTransferTimeouts(slow);
+    CScriptedHttpFile file(MakeBody(50'000), &m_events, true);
+    file.script = {ScriptedResponse{.dropAfter = 2048}, ScriptedResponse{.openFails = true},
+                   ScriptedResponse{.openFails = true}};
+    // 0, 1024, 2048 from the first pass, 2048 for the failed attempt, then the reports of
+    // the pause: the second of them cancels.
+    m_events.cancelAt = 5;
+    ASSERT_EQ(file.Open(u"http://h/s", u""), TR_OK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(file.DownloadToFile(Target("s.mp4")), TR_CANCELLED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)); // within the pause
+    EXPECT_EQ(file.opens, 2); // no further attempt after the cancel
+    EXPECT_EQ(ReadFile(TargetPath("s.mp4")), MakeBody(50'000).substr(0, 2048)); // partial file kept
+    EXPECT_EQ(m_events.values, (std::vector<std::int32_t>{0, 1024, 2048, 2048, 2048, 2048}));
+}
+
 TEST_F(ReadingRoutinesTest, BodyWithoutLengthIsFetchedOnce) {
     const std::string body = MakeBody(20'000);
     CScriptedHttpFile file(body, &m_events, true);
@@ -149,8 +181,9 @@ TEST_F(ReadingRoutinesTest, ReconnectGivesUpAfterTenFailedAttempts) {
     EXPECT_EQ(file.DownloadToFile(Target("s.mp4")), TR_CONNECT_FAILED);
     EXPECT_EQ(file.opens, 1 + MaxReconnectAttempts);
     EXPECT_EQ(ReadFile(TargetPath("s.mp4")), body.substr(0, 2048));
-    // Every failed attempt reports the offset reached, so that a handler can stop waiting.
-    EXPECT_EQ(std::count(m_events.values.begin(), m_events.values.end(), 2048), 1 + MaxReconnectAttempts);
+    // Every failed attempt reports the offset reached, so that a handler can stop waiting,
+    // and so does the pause after it (one slice here: the pause is 1 ms).
+    EXPECT_EQ(std::count(m_events.values.begin(), m_events.values.end(), 2048), 1 + 2 * MaxReconnectAttempts);
 }
 
 TEST_F(ReadingRoutinesTest, CancelWhileReconnectingStopsTheDownload) {

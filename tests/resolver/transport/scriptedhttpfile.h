@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ScriptedResponse {
     /// Body bytes delivered before the connection "drops" (Read returns 0, body incomplete).
     std::size_t dropAfter = std::string::npos;
     bool sendLength = true;
+    /// The file served from this response on, when the stream changed on the server.
+    std::optional<std::string> body = std::nullopt;
 };
 
 class CScriptedHttpFile : public CHttpFileBase {
@@ -47,6 +50,8 @@ public:
             m_current = script.front();
             script.pop_front();
         }
+        if (m_current.body)
+            m_body = *m_current.body;
         if (m_current.openFails)
             return TR_CONNECT_FAILED;
         m_open = true;
@@ -74,6 +79,7 @@ public:
         return distance;
     }
     void Close() override { m_open = false; }
+    std::string FailureReason() const override { return m_open && !BodyComplete() ? "scripted drop" : ""; }
     bool BodyComplete() const override {
         return m_open && m_position == m_body.size() && m_delivered <= m_current.dropAfter;
     }

@@ -246,6 +246,14 @@ TEST_F(VideoTest, UnreachableSiteIsAConnectError) {
     EXPECT_EQ(m_video.PreOpen("http://www.youtube.com/watch?v=vidOk000001"), VD_E_CONNECT);
 }
 
+TEST_F(VideoTest, ConnectionFailureLeavesTheTransportsReasonInTheErrorText) {
+    m_video.UseProxy(DeadProxy);
+    ASSERT_EQ(m_video.PreOpen("http://www.youtube.com/watch?v=vidOk000001"), VD_E_CONNECT);
+    // For diagnostics: the front end shows no site text for a connection failure.
+    const std::string reason = WideToUtf8(m_video.ErrorBox());
+    EXPECT_NE(reason.find("127.0.0.1"), std::string::npos) << reason;
+}
+
 TEST_F(VideoTest, StalledSiteEndsWithAConnectErrorInsteadOfHanging) {
     Simulator().SetFault("kind=info&stall=60&stall_after=-1");
     Simulator().SetFault("kind=watch&stall=60&stall_after=-1");

@@ -51,6 +51,28 @@ class FaultTest(SimulatorTestCase):
         self.assertEqual(reply.status, 200, reply.text)
         return reply.json()
 
+    def test_range_shift_answers_a_range_that_starts_later(self):
+        url = self.stream_url()
+        whole = self.sim.get(url).body
+        self.fault("kind=stream&range_shift=1000")
+        self.assertEqual(self.sim.get(url).body, whole)  # a request without a range is whole
+        reply = self.sim.get(url, headers={"Range": "bytes=307200-"})
+        self.assertEqual(reply.status, 206)
+        self.assertEqual(reply.headers["content-range"], f"bytes 308200-{len(whole) - 1}/{len(whole)}")
+        self.assertEqual(reply.body, whole[308200:])
+
+    def test_range_total_answers_a_range_of_another_file(self):
+        url = self.stream_url()
+        whole = self.sim.get(url).body
+        self.fault("kind=stream&range_total=400000")
+        self.assertEqual(self.sim.get(url).body, whole)
+        reply = self.sim.get(url, headers={"Range": "bytes=307200-"})
+        self.assertEqual(reply.status, 206)
+        self.assertEqual(reply.headers["content-range"], "bytes 307200-399999/400000")
+        self.assertEqual(len(reply.body), 400000 - 307200)
+        self.assertNotEqual(reply.body, whole[307200:400000])
+        self.assertIn(b"changed stream ", reply.body)
+
     def test_drop_after_n_bytes_for_the_first_k_requests(self):
         url = self.stream_url()
         rule = self.fault("item=vidOk000001&kind=stream&drop_after=307200&count=2")

@@ -16,6 +16,8 @@ EFFECT_KEYS = {
     "no_length": bool,  # no Content-Length; the end of the body is the end of the connection
     "rate": int,  # bytes per second at most
     "ignore_range": bool,  # answer a Range request with the whole body (200)
+    "range_shift": int,  # answer a Range request with a range that starts this many bytes later
+    "range_total": int,  # answer a Range request from another file of this many bytes (the stream changed)
     "pad_before": int,  # bytes of padding near the start of a page
     "pad_after": int,  # bytes of padding at the end of a page
     "big_page": bool,  # shorthand for 1,200,000 bytes of padding at the end
@@ -183,6 +185,14 @@ def _doctype(kind, port):
         url = b"http://127.0.0.1:%d/external.dtd" % port
         return b"<!DOCTYPE feed [<!ENTITY ext SYSTEM \"" + url + b"\">]>\n", b"&ext;"
     return b"<!DOCTYPE feed [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>\n", b"&ext;"
+
+
+CHANGED_FILE_PATTERN = b"changed stream "
+
+
+def changed_file(size):
+    """The bytes of another file of `size` bytes: what a stream that changed on the server serves."""
+    return (CHANGED_FILE_PATTERN * (size // len(CHANGED_FILE_PATTERN) + 1))[:max(size, 0)]
 
 
 def transform_body(body, content_type, effects, port):

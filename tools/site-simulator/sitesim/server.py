@@ -10,7 +10,7 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import control, hosts
-from .faults import FaultRules, transform_body
+from .faults import FaultRules, changed_file, transform_body
 from .markup import html_escape
 from .media import MediaStore
 from .requestlog import RequestLog
@@ -207,17 +207,23 @@ class Handler(BaseHTTPRequestHandler):
         if not source:
             body = transform_body(body, content_type, effects, self.server.server_address[1])
 
+        range_header = self.headers.get("Range", "")
+        honour_range = (range_header and response.rangeable and status == 200
+                        and not effects.get("ignore_range"))
+        if honour_range and "range_total" in effects:
+            # The stream changed on the server between the first request and this one.
+            source, body = "", changed_file(effects["range_total"])
         total = os.path.getsize(source) if source else len(body)
         first, length = 0, total
-        range_header = self.headers.get("Range", "")
-        if range_header and response.rangeable and status == 200 and not effects.get("ignore_range"):
+        if honour_range:
             wanted = parse_range(range_header.strip(), total)
             if wanted == "unsatisfiable":
                 status, source, body, first, length = 416, "", b"", 0, 0
                 extra.append(("Content-Range", f"bytes */{total}"))
             elif wanted:
-                status, first, length = 206, wanted[0], wanted[1] - wanted[0] + 1
-                extra.append(("Content-Range", f"bytes {wanted[0]}-{wanted[1]}/{total}"))
+                start = min(max(wanted[0] + effects.get("range_shift", 0), 0), wanted[1])
+                status, first, length = 206, start, wanted[1] - start + 1
+                extra.append(("Content-Range", f"bytes {start}-{wanted[1]}/{total}"))
         if response.rangeable and status in (200, 206):
             extra.append(("Accept-Ranges", "bytes"))
 
