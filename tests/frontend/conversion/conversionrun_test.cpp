@@ -49,6 +49,23 @@ struct ShownMessage {
     QString text;
 };
 
+// Clicks a button once, when the timer it watches comes due.
+class StopWhenDue final : public QObject {
+public:
+    explicit StopWhenDue(QPushButton* button) : m_button(button) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && presses == 0) {
+            ++presses;
+            m_button->click();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int presses = 0;
+
+private:
+    QPushButton* m_button;
+};
+
 } // namespace
 
 class ConversionRunTest final : public QObject {
@@ -380,14 +397,13 @@ private Q_SLOTS:
     void stopWhileTaggingEndsAtTheNextVideo() {
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [this] {
-            if (tmBatch->isActive()) {
-                frmProcess->btnClose->click();
-            }
-        });
-        poll.start(5);
+        // Stop is pressed the moment the tagging step of the first video comes due: seen by a
+        // filter on the step's timer, so that no poll can miss the 50 ms it waits.
+        StopWhenDue stop(frmProcess->btnClose);
+        tmBatch->installEventFilter(&stop);
         RunToTheEnd();
+        tmBatch->removeEventFilter(&stop);
+        QCOMPARE(stop.presses, 1);
         QVERIFY(!frmProcess->isVisible());
         QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("First Song.mp3"))));
         QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
