@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     });
     if (SUCCEEDED(hr) && status != ERROR_SUCCESS)
         hr = HResultFromWin32(status);
-    dlclose(library);
+    // The library stays loaded until the process ends: unloading it would unload the libraries
+    // it pulled in with their start-up allocations, which leak checkers then report as lost.
+
     // Closing the connection folds the write-ahead log into the file, which readers of the
     // machine hive read as it is.
     RegistryCloseConnection();
