@@ -386,6 +386,10 @@ void TfrmMain::BuildForm() {
     siLang1->ExcludeProperty(QStringLiteral("TfrmMain"), TLangTable::Captions);
     siLang1->ExcludeProperty(QStringLiteral("lblHelp"), TLangTable::Captions);
     siLang1->ExcludeProperty(QStringLiteral("acURLParsingCancel"), TLangTable::Captions);
+    // Buttons bound to actions show their action's caption.
+    for (const QPushButton* bound : {btnPaste, btnCancel, Button1, btnTags, Button2, btnNameFormat}) {
+        siLang1->ExcludeProperty(bound->objectName(), TLangTable::Captions);
+    }
     ApplicationEvents1 = new TApplicationEvents(this);
     ApplicationEvents1->setObjectName(QStringLiteral("ApplicationEvents1"));
 
