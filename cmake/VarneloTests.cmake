@@ -3,9 +3,9 @@
 # varnelo_add_test(<name>
 #     SOURCES <file>...              the test sources
 #     [LIBRARIES <target>...]        what the tests exercise and the support they need
-#     [MAIN gtest|gtest_qt|qttest]   GoogleTest's main (the default); GoogleTest with a Qt
-#                                    application object; or Qt Test, whose executable is one
-#                                    ctest entry
+#     [MAIN gtest|gtest_qt|qttest|own]  GoogleTest's main (the default); GoogleTest with a Qt
+#                                    application object; Qt Test, whose executable is one
+#                                    ctest entry; or a GoogleTest main of the test's own
 #     [DEFINITIONS <name=value>...]  compile definitions, such as paths of built files
 #     [DEPENDS <target>...]          targets the tests load at run time, built first
 #     [TIMEOUT <seconds>])           per test; 300 unless given
@@ -46,8 +46,11 @@ function(varnelo_add_test name)
         target_link_libraries(${name} PRIVATE gtest_qt_main)
     elseif(arg_MAIN STREQUAL "gtest")
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    elseif(arg_MAIN STREQUAL "own")
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${name} PRIVATE GTest::gtest)
     else()
-        message(FATAL_ERROR "varnelo_add_test(${name}): MAIN is gtest, gtest_qt or qttest, not ${arg_MAIN}")
+        message(FATAL_ERROR "varnelo_add_test(${name}): MAIN is gtest, gtest_qt, qttest or own, not ${arg_MAIN}")
     endif()
     target_link_libraries(${name} PRIVATE GTest::gmock)
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

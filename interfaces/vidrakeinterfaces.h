@@ -62,8 +62,9 @@ inline constexpr DISPID DISPID_Progress = 1;
 struct IHttpVideoDownload : IDispatch {
     static constexpr IID iid = MakeGuid("C1BA6523-23A7-4407-A274-EE1CFAEB0673");
     /// Resolves URL unless it is the address of the last PreOpen, then probes the stream of
-    /// the selected variant for its size (read through Size). S_OK, VD_E_NOSTREAM,
-    /// VD_E_CONNECT, or what PreOpen returned.
+    /// the selected variant for its size (read through Size). The probe fires Progress(0)
+    /// only while it waits for the headers, so that a handler can cancel it. S_OK,
+    /// VD_E_NOSTREAM, VD_E_CONNECT, VD_E_CANCELLED, or what PreOpen returned.
     virtual HRESULT Open(const char* URL) noexcept = 0;
     /// Downloads the stream of the selected variant to fileName, resuming after broken
     /// connections; Progress reports the bytes written so far. S_OK, VD_E_CONNECT,

@@ -1,6 +1,9 @@
 // The main window: layout, actions, owned objects, start-up and shut-down.
 #include "frontend/app/frmmain.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -33,16 +36,22 @@
 #include "frontend/app/jobintake.h"
 #include "frontend/app/registrynotice.h"
 #include "frontend/app/windowmessages.h"
+#include "frontend/conversion/conversionrun.h"
 #include "frontend/conversion/frmmp3tags.h"
 #include "frontend/conversion/frmnameformat.h"
 #include "frontend/conversion/frmprocess.h"
+#include "frontend/conversion/outputname.h"
+#include "frontend/conversion/outputpath.h"
 #include "frontend/conversion/presets.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
 #include "frontend/i18n/langtranslator.h"
 #include "frontend/jobs/actionlist.h"
 #include "frontend/jobs/addressanalysis.h"
+#include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/frmyoutubeplaylist.h"
+#include "frontend/jobs/jobitem.h"
+#include "frontend/jobs/joblist.h"
 #include "frontend/jobs/joblistactions.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/settings/regedit.h"
@@ -173,12 +182,15 @@ void TfrmMain::Construct() {
     ApplyProxy();
     FitCaptions();
     DescribeForScreenReaders();
+    conversionRun = std::make_unique<TConversionRun>(RunControls(), this);
 
     connect(tmShow, &QTimer::timeout, this, Guarded(this, &TfrmMain::tmShowTimer));
     connect(btnOutput, &QPushButton::clicked, this, Guarded([this] { btnOutputClick(); }));
     connect(edOutputFolder, &QLineEdit::textChanged, this, Guarded([this] { edOutputChange(); }));
     connect(acNameFormat, &QAction::triggered, this, Guarded([this] { acNameFormatExecute(); }));
     connect(btnOptions, &QPushButton::clicked, this, Guarded([this] { btnOptionsClick(); }));
+    connect(btnConvert, &QPushButton::clicked, this, Guarded([this] { btnConvertClick(); }));
+    connect(acTags, &QAction::triggered, this, Guarded([this] { acTagsExecute(); }));
     connect(siLang1, &TLangTranslator::ChangeLanguage, this, Guarded(this, &TfrmMain::siLang1ChangeLanguage));
     connect(ApplicationEvents1, &TApplicationEvents::Message, this,
             Guarded(this, &TfrmMain::ApplicationEvents1Message));
@@ -205,6 +217,8 @@ void TfrmMain::Construct() {
 }
 
 TfrmMain::~TfrmMain() {
+    // The run refers to the process window, the timers and the component objects.
+    conversionRun.reset();
     FormDestroy();
     delete frmMP3Tags;
     delete frmProcess;
@@ -355,8 +369,11 @@ void TfrmMain::BuildForm() {
     body->addWidget(lblInput);
     body->addWidget(lvFiles, 1);
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(btnPaste);
-    listButtons->addWidget(btnCancel);
+    // Cancel takes the place of Paste while addresses are analysed: one cell, Cancel on top.
+    auto* pasteCell = new QGridLayout;
+    pasteCell->addWidget(btnPaste, 0, 0);
+    pasteCell->addWidget(btnCancel, 0, 0);
+    listButtons->addLayout(pasteCell);
     listButtons->addWidget(Button1);
     listButtons->addWidget(btnTags);
     listButtons->addWidget(Button2);
@@ -484,6 +501,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // While a run is active the process window keeps this window disabled; a close that
+    // reaches it anyway (from the desktop) would free what the run is using.
+    if (conversionRun && conversionRun->Active()) {
+        event->ignore();
+        return;
+    }
     // An analysis still uses the window's objects: it is cancelled, and the window closes
     // when it has ended.
     if (!analysis->CloseQuery()) {
@@ -640,5 +663,54 @@ void TfrmMain::HandleDroppedFiles(const QStringList& paths) {
 void TfrmMain::ProcessCommandLine() {
     if (m_intake) {
         m_intake->ProcessCommandLine(QCoreApplication::arguments().mid(1));
+    }
+}
+
+TRunControls TfrmMain::RunControls() {
+    TRunControls controls;
+    controls.window = this;
+    controls.lvFiles = lvFiles;
+    controls.edOutputFolder = edOutputFolder;
+    controls.acPaste = acPaste;
+    controls.acPasteAndDownload = acPasteAndDownload;
+    controls.Timer1 = Timer1;
+    controls.tmBatch = tmBatch;
+    controls.frmProcess = frmProcess;
+    controls.video = &CHttpVideoDownload1;
+    controls.converter = &converter;
+    controls.listCoverBusy = &analysis->listCoverBusy;
+    controls.streamVariant = [this] { return SelectedStreamVariant(cbPresets); };
+    controls.audioFormat = [this] {
+        const int position = std::clamp(cbPresets->currentIndex(), 0, PresetCount - 1);
+        const TPreset& preset = Presets[static_cast<std::size_t>(position)];
+        return TAudioFormat{preset.format, preset.bitRate, preset.sampleRate, preset.channels};
+    };
+    controls.presetExtension = [this] { return PresetExtension(); };
+    controls.makeSafeFileName = [](const QString& text) { return MakeSafeFileName(text); };
+    controls.outputPath = [this](const QString& folder, const TDownloadingInfo& record) {
+        const std::optional<QString> playlistTitle =
+            record.FromPlaylist ? std::optional<QString>(record.PlaylistTitle) : std::nullopt;
+        return MakeJobOutputPath(*frmNameFormat, folder, record.PageTitle, playlistTitle, PresetExtension());
+    };
+    controls.shutdownChecked = [this] { return frmOptions->chYouTubeShutdown->isChecked(); };
+    controls.saveMainSettings = [this] { SaveMainSettings(); };
+    return controls;
+}
+
+void TfrmMain::btnConvertClick() {
+    conversionRun->StartRun();
+}
+
+void TfrmMain::acTagsExecute() {
+    QCoreApplication::processEvents();
+    const QList<QTreeWidgetItem*> selected = SelectedRows(lvFiles);
+    if (selected.isEmpty()) {
+        SharedTranslator().MessageDlg(SharedTranslator().LookupText(QStringLiteral("IDS_86")),
+                                      TMsgDlgType::Information, mbOK);
+        return;
+    }
+    lvFiles->scrollToItem(selected.first());
+    if (TDownloadingInfo* record = JobRecord(selected.first())) {
+        frmMP3Tags->EditTags(*record);
     }
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "frontend/conversion/runcontrols.h"
 #include "packages/wrappers/converterclient.h"
 #include "packages/wrappers/vidrakewrappers.h"
 
@@ -25,6 +26,7 @@ class QTreeWidget;
 class TActionList;
 class TAddressAnalysis;
 class TApplicationEvents;
+class TConversionRun;
 class TJobIntake;
 class TJobListActions;
 class TLangTranslator;
@@ -68,6 +70,11 @@ public:
     QString PresetExtension() const;
     /// Hands the options' proxy (or none) to the video object.
     void ApplyProxy();
+    /// The Convert button: the conversion run (also started by Paste and Download and by
+    /// "autostartdownload").
+    void btnConvertClick();
+    /// "Tags...": the tag dialog for the selected single-video job.
+    void acTagsExecute();
 
     // The handlers this window owns.
     void tmShowTimer();
@@ -139,6 +146,8 @@ public:
     TfrmMP3Tags* frmMP3Tags = nullptr;
     TfrmProcess* frmProcess = nullptr;
     std::unique_ptr<TRegedit> regedit;
+    /// The conversion run: its state, its timers' handlers and its progress handler.
+    std::unique_ptr<TConversionRun> conversionRun;
 
     /// The number of the registered message "VRNAPPINSTALLED".
     int installedMessage = 0;
@@ -154,6 +163,8 @@ private:
     /// The construction steps in their order; the constructor's body.
     void Construct();
     void BuildForm();
+    /// What the conversion run works on.
+    TRunControls RunControls();
     /// Creates the job list's actions and analysis on the window's controls and attaches
     /// the analysis as the job intake.
     void CreateJobList();

@@ -125,7 +125,10 @@ TLangFile TLangFile::Parse(const QByteArray& utf8, const QString& sourceName) {
     std::vector<TextPlace> places;
     QString section;               // "" before the first section header
     TLangSection* texts = nullptr; // null in [Languages] and before the first section
-    std::optional<TLangTable> table;
+    // The table of the entry whose texts follow, valid while hasTable; a plain value rather
+    // than an optional, which the optimiser wrongly takes for uninitialised.
+    TLangTable table = TLangTable::Captions;
+    bool hasTable = false;
     QString key;
     bool entryBroken = false;   // the entry's header was reported; its texts are skipped quietly
     bool brokenSection = false; // likewise for the lines under a broken section header
@@ -160,12 +163,12 @@ TLangFile TLangFile::Parse(const QByteArray& utf8, const QString& sourceName) {
                 brokenSection = true;
                 texts = nullptr;
                 entryBroken = true;
-                table.reset();
+                hasTable = false;
                 continue;
             }
             section = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
             brokenSection = false;
-            table.reset();
+            hasTable = false;
             entryBroken = false;
             seen.clear();
             texts = section.compare(LanguagesSection, Qt::CaseInsensitive) == 0 ? nullptr
@@ -196,28 +199,30 @@ TLangFile TLangFile::Parse(const QByteArray& utf8, const QString& sourceName) {
             const qsizetype gap = trimmed.indexOf(u' ');
             const QStringView tableName = gap < 0 ? trimmed : trimmed.left(gap);
             key = gap < 0 ? QString() : trimmed.mid(gap + 1).trimmed().toString();
-            table = LangTableFromName(tableName);
+            const std::optional<TLangTable> named = LangTableFromName(tableName);
+            hasTable = named.has_value();
+            table = named.value_or(TLangTable::Captions);
             entryBroken = false;
             bool isNumber = false;
             static_cast<void>(tableName.toInt(&isNumber));
-            if (!table && isNumber) {
+            if (!hasTable && isNumber) {
                 problem(lineNumber, QStringLiteral("a text line (\"number = text\") must be indented"));
                 entryBroken = true;
-            } else if (!table) {
+            } else if (!hasTable) {
                 problem(lineNumber, QStringLiteral("unknown table \"%1\"; known are captions, hints, fonts, "
                                                    "dialogs, strings and charsets")
                                         .arg(tableName.toString()));
                 entryBroken = true;
             } else if (key.isEmpty()) {
                 problem(lineNumber, QStringLiteral("the entry names no key"));
-                table.reset();
+                hasTable = false;
                 entryBroken = true;
             }
             continue;
         }
 
         // Indented: "N = text" of the current entry.
-        if (!table) {
+        if (!hasTable) {
             if (!entryBroken) {
                 problem(lineNumber,
                         QStringLiteral("a text line needs an entry line (\"table key\") above it"));
@@ -234,16 +239,16 @@ TLangFile TLangFile::Parse(const QByteArray& utf8, const QString& sourceName) {
         if (!clean) {
             problem(lineNumber, QStringLiteral("unknown escape kept as written (use \\n, \\t, \\s or \\\\)"));
         }
-        const QString id = QStringLiteral("%1|%2|%3").arg(LangTableName(*table), key).arg(language);
+        const QString id = QStringLiteral("%1|%2|%3").arg(LangTableName(table), key).arg(language);
         if (const auto earlier = seen.constFind(id); earlier != seen.cend()) {
             problem(lineNumber, QStringLiteral("%1 %2 has a text for language %3 already on line %4; "
                                                "this one is used")
-                                    .arg(LangTableName(*table), key)
+                                    .arg(LangTableName(table), key)
                                     .arg(language)
                                     .arg(*earlier));
         }
         seen[id] = lineNumber;
-        texts->SetText(*table, key, language, text);
+        texts->SetText(table, key, language, text);
         places.push_back({lineNumber, language});
     }
 

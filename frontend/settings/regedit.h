@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <type_traits>
 
 #include <QString>
 
@@ -41,14 +40,13 @@ public:
     template <typename T> T Read(const settings::Setting<T>& setting);
 
     /// Writes a declared setting. Only a value of the setting's own type is taken: an
-    /// integer for a boolean setting, or the other way round, does not compile.
+    /// integer for a boolean setting, the other way round, or a character literal for a text
+    /// setting does not compile.
     void Write(const settings::StringValue& setting, const QString& value);
     void Write(const settings::IntegerValue& setting, qint32 value);
     void Write(const settings::BoolValue& setting, bool value);
-    template <typename T, typename V>
-    requires(!std::is_same_v<T, QString> &&
-             !std::is_same_v<std::remove_cvref_t<V>, T>) void Write(const settings::Setting<T>& setting,
-                                                                    V&& value) = delete;
+    template <typename T, settings::ForeignValue<T> V>
+    void Write(const settings::Setting<T>& setting, V&& value) = delete;
 
 private:
     template <typename T, typename Reader>

@@ -34,6 +34,10 @@ template <typename T> struct Setting {
     }
 };
 
+/// A value of another type than T, which a setting of type T refuses.
+template <typename V, typename T>
+concept ForeignValue = !std::is_same_v<std::remove_cvref_t<V>, T>;
+
 using StringValue = Setting<QString>;
 using IntegerValue = Setting<qint32>;
 using BoolValue = Setting<bool>;

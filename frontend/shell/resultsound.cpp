@@ -68,11 +68,16 @@ QString ResultSoundFile(int kind) {
     return {};
 }
 
-void PlayResultSound(int kind) {
+bool PlayResultSound(int kind) {
     const QString file = ResultSoundFile(kind);
-    if (!file.isEmpty()) {
-        PlaySoundFileSync(file);
+    return !file.isEmpty() && PlaySoundFileSync(file);
+}
+
+SoundRequest SoundRequestFor(const QString& file) {
+    if (QFileInfo(file).isFile()) {
+        return {file, QString()};
     }
+    return {QString(), QStringLiteral("bell")};
 }
 
 bool PlaySoundFileSync(const QString& file) {
@@ -90,10 +95,12 @@ bool PlaySoundFileSync(const QString& file) {
         return false;
     }
     std::unique_ptr<ca_proplist, ProplistDeleter> properties(rawList);
-    if (QFileInfo(file).isFile()) {
-        ca_proplist_sets(properties.get(), CA_PROP_MEDIA_FILENAME, QFile::encodeName(file).constData());
+    const SoundRequest request = SoundRequestFor(file);
+    if (!request.fileName.isEmpty()) {
+        ca_proplist_sets(properties.get(), CA_PROP_MEDIA_FILENAME,
+                         QFile::encodeName(request.fileName).constData());
     } else {
-        ca_proplist_sets(properties.get(), CA_PROP_EVENT_ID, "bell");
+        ca_proplist_sets(properties.get(), CA_PROP_EVENT_ID, request.eventId.toUtf8().constData());
     }
     ca_proplist_sets(properties.get(), CA_PROP_EVENT_DESCRIPTION, "Conversion result");
     ca_proplist_sets(properties.get(), CA_PROP_CANBERRA_CACHE_CONTROL, "never");

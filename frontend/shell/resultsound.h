@@ -10,8 +10,18 @@ QString ResultSoundFile(int kind);
 
 /// Plays the sound of a result kind and returns when it has ended. A missing file gives
 /// the desktop's default sound ("bell"); without a sound device nothing is heard and the
-/// call returns at once.
-void PlayResultSound(int kind);
+/// call returns at once. True when a sound played to its end; a kind without a sound
+/// plays nothing and gives false.
+bool PlayResultSound(int kind);
+
+/// What playing a file asks of the desktop's sound system: a file that exists by its name,
+/// anything else as the default sound, the event "bell".
+struct SoundRequest {
+    QString fileName; ///< the file, when it exists
+    QString eventId;  ///< "bell" when it does not
+    bool operator==(const SoundRequest&) const = default;
+};
+SoundRequest SoundRequestFor(const QString& file);
 
 /// Plays a sound file, or the desktop's default sound for a file that does not exist,
 /// and waits for its end (at most 30 seconds). True when it played to its end.

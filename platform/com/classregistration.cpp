@@ -41,13 +41,14 @@ HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& 
             },
             [&] { return WriteClassesRootKey(classKey + u"\\TypeLib", &libId); },
         };
-        // One transaction: a registration running at the same time cannot remove the class key
-        // between two of these writes, and a failure leaves the entries as they were.
+        // One transaction, so that a registration running at the same time cannot remove the
+        // class key between two of these writes. It is committed also after a failed step:
+        // the entries written before it stay.
         HRESULT failure = S_OK;
         const LSTATUS status = RegRunTransaction([&] {
             for (const auto& step : steps) {
                 if (failure = step(); FAILED(failure))
-                    return ERROR_CANTWRITE; // undoes the steps before
+                    break;
             }
             return ERROR_SUCCESS;
         });

@@ -21,8 +21,8 @@ struct ClassRegistration {
 /// CLSID, the version-independent ProgID with CLSID and CurVer, then the class key (removed
 /// first and rewritten) with AppID, ProgID, VersionIndependentProgID, Programmable,
 /// InprocServer32 = modulePath with ThreadingModel, and TypeLib. A registration of the same
-/// class at the same time waits for it. Stops at the first failure and returns it; the
-/// entries are then left as they were before.
+/// class at the same time waits for it. Stops at the first failure and returns it; what
+/// was written before stays.
 HRESULT RegisterClassEntries(const ClassRegistration& entry, const std::string& modulePath) noexcept;
 
 /// Removes the ProgIDs and the class key; "CLSID" itself stays. Missing entries are no error.

@@ -27,6 +27,9 @@ namespace registry_internal {
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
+// The database id of the empty registry that stands in for a file that cannot be made; the
+// same at every call, so that handles stay valid (file databases never get it).
+constexpr std::int64_t AbsentRegistryId = 1;
 
 const char* const SchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value);
@@ -97,7 +100,7 @@ std::int64_t RandomDatabaseId() {
     std::uint64_t id =
         (std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(std::time(nullptr));
     id &= 0x7FFFFFFFFFFFFFFFull;
-    return id == 0 ? 1 : static_cast<std::int64_t>(id);
+    return id <= AbsentRegistryId ? AbsentRegistryId + 1 : static_cast<std::int64_t>(id);
 }
 
 // Runs PRAGMA quick_check; a verdict other than "ok" counts as damage.
@@ -396,6 +399,25 @@ int OpenReadOnly(const std::string& path, bool immutable, sqlite3** db) {
 
 } // namespace
 
+// A registry whose file does not exist and cannot be made (its folder is read-only) is
+// an empty one that cannot be written: every key is missing. The file is looked for again
+// at the next call.
+Connection* Connection::OpenAbsentRegistry(const std::string& path, LSTATUS* status) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = Execute(db, SchemaSql);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        *status = ERROR_CANTREAD;
+        return nullptr;
+    }
+    auto* connection = new Connection(db, path);
+    connection->m_databaseId = AbsentRegistryId;
+    connection->m_readOnly = true;
+    return connection;
+}
+
 Connection* Connection::Open(const std::string& path, LSTATUS* status) {
     EnsureParentDirectory(path);
     for (int attempt = 0;; ++attempt) {
@@ -432,6 +454,8 @@ Connection* Connection::Open(const std::string& path, LSTATUS* status) {
             return connection.release();
         }
         sqlite3_close(db);
+        if (IsReadOnlyFailure(rc) && ::access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+            return OpenAbsentRegistry(path, status);
         if (!IsDamage(rc)) {
             *status = ERROR_CANTREAD;
             return nullptr;
@@ -562,8 +586,21 @@ LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& 
 }
 
 LSTATUS RunCallerTransaction(const std::function<LSTATUS()>& work) {
-    if (t_callerTransaction)
-        return work(); // joins the transaction already running
+    if (t_callerTransaction) {
+        // Inside another one: a savepoint of it, like a single call.
+        LSTATUS status = ERROR_SUCCESS;
+        const LSTATUS ran = RunInCallerTransaction(true, [&](Connection&) {
+            try {
+                status = work();
+            } catch (...) {
+                Execute(t_connection->Handle(), "ROLLBACK TO registry_call");
+                Execute(t_connection->Handle(), "RELEASE registry_call");
+                throw;
+            }
+            return status;
+        });
+        return status != ERROR_SUCCESS ? status : ran;
+    }
     LSTATUS status = ERROR_SUCCESS;
     Connection* connection = ConnectionFor(true, &status);
     if (!connection)

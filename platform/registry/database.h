@@ -61,6 +61,7 @@ public:
 private:
     Connection(sqlite3* db, std::string path);
     static Connection* Open(const std::string& path, LSTATUS* status);
+    static Connection* OpenAbsentRegistry(const std::string& path, LSTATUS* status);
     bool StillSameFile() const;
 
     friend LSTATUS RunTransaction(bool writing, const std::function<LSTATUS(Connection&)>& work);

@@ -6,7 +6,8 @@
 // ~/.config/varnelo/registry.db). Threads and processes may use it at once: every thread
 // has its own connection, every write is its own transaction (or part of one that
 // RegRunTransaction spans). A database file that cannot be written is read all the same;
-// every write to it fails with ERROR_WRITE_PROTECT. The path is looked up again
+// every write to it fails with ERROR_WRITE_PROTECT. A file that does not exist and cannot be
+// made is an empty registry of that kind. The path is looked up again
 // on every call, so changing $VARNELO_REGISTRY switches databases from the next call on.
 #pragma once
 
@@ -103,8 +104,9 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, WideString* name, DWORD* type);
 /// effect together when it returns ERROR_SUCCESS, and not at all when it returns anything
 /// else or throws. A call that fails inside takes back only its own changes, and work
 /// decides what that means. Other writers, threads and processes, wait until it ends, so
-/// work should be short. Used inside work, it joins the running transaction. Gives work's
-/// result, or the registry's status when the transaction could not begin or be committed
+/// work should be short. Used inside work, it becomes part of the running transaction,
+/// whose changes are taken back alone when it fails. Gives work's result, or the
+/// registry's status when the transaction could not begin or be committed
 /// (ERROR_WRITE_PROTECT on a read-only database).
 LSTATUS RegRunTransaction(const std::function<LSTATUS()>& work);
 

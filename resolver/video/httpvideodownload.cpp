@@ -99,7 +99,7 @@ HRESULT CHttpVideoDownload::ResolveFromInfo(const WideString& address) {
         return TransferResultToHResult(fetched.code);
 
     // A leading "?" lets the first name=value pair be found like all the others.
-    body.insert(0, u"?");
+    body.insert(body.begin(), u'?');
     const WideString status = GetUrlParam(body, u"status");
     if (status.empty())
         return VD_E_SITEERROR;
@@ -162,9 +162,13 @@ HRESULT CHttpVideoDownload::DoOpen(const char* url) {
         // An unresolved object has no stream address: there is nothing to ask for.
         if (m_strStreamUrl.empty())
             return VD_E_CONNECT;
-        // Only the headers are read, so no progress is reported, not even while waiting.
-        CHttpFile http(m_strProxy, nullptr);
-        if (http.Open(VariantStreamUrl(), WideString()) != TR_OK) {
+        // Only the headers are read, so the probe reports no progress of its own; while it
+        // waits for them, 0 is repeated so that a handler can still stop a stalled probe.
+        CHttpFile http(m_strProxy, this);
+        const TransferResult opened = http.Open(VariantStreamUrl(), WideString());
+        if (opened == TR_CANCELLED)
+            return VD_E_CANCELLED;
+        if (opened != TR_OK) {
             m_strErrorBox = Utf8ToWide(http.FailureReason());
             return VD_E_CONNECT;
         }

@@ -59,7 +59,9 @@ int OpenList(const char* proxy, const char* address, int runs) {
 std::u16string MakePage(std::size_t bytes, bool hostile) {
     std::u16string page = u"<html><head><title>YouTube - Bench</title></head><body><h1>Bench</h1>";
     for (int n = 0; page.size() < bytes; ++n) {
-        const std::u16string id = u"v" + std::u16string(std::to_string(n).begin(), std::to_string(n).end());
+        const std::string digits = std::to_string(n);
+        std::u16string id = u"v";
+        id.append(digits.begin(), digits.end());
         if (hostile) {
             page += u"<span id=\"video-run-time-" + id + u"\">4:07 <a id=\"video-short-title-" + id +
                     u"\" href=\"/watch?v=" + id + u"\" title=\"T\">T</a>\n";

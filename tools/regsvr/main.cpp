@@ -63,12 +63,13 @@ int main(int argc, char** argv) {
         dlclose(library);
         return 1;
     }
-    // All of a library's entries are written in one transaction: another registration at the
-    // same time waits, and a failure leaves the registry as it was.
+    // All of a library's entries are written in one transaction, so that another
+    // registration at the same time waits for it. A failed registration keeps what it wrote
+    // before the failure, as it would without the transaction.
     HRESULT hr = S_OK;
     const LSTATUS status = RegRunTransaction([&] {
         hr = function();
-        return FAILED(hr) ? ERROR_CANTWRITE : ERROR_SUCCESS;
+        return ERROR_SUCCESS;
     });
     if (SUCCEEDED(hr) && status != ERROR_SUCCESS)
         hr = HResultFromWin32(status);

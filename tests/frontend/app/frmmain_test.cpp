@@ -35,6 +35,7 @@
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 #include "tests/support/componentregistration.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulator.h"
 #include "tests/support/temporaryregistry.h"
@@ -669,5 +670,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FrmMainTest)
+VARNELO_QT_TEST(FrmMainTest)
 #include "frmmain_test.moc"

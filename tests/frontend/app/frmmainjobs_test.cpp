@@ -18,6 +18,7 @@
 #include "frontend/jobs/addressanalysis.h"
 #include "frontend/jobs/jobitem.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/sitesimulator.h"
 
@@ -137,5 +138,5 @@ private:
     std::unique_ptr<MessageLog> m_messages;
 };
 
-QTEST_MAIN(FrmMainJobsTest)
+VARNELO_QT_TEST(FrmMainJobsTest)
 #include "frmmainjobs_test.moc"

@@ -19,6 +19,7 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/settings/regedit.h"
 #include "platform/registry/registry.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/temporaryregistry.h"
 
 namespace {
@@ -204,5 +205,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FrmNameFormatTest)
+VARNELO_QT_TEST(FrmNameFormatTest)
 #include "frmnameformat_test.moc"

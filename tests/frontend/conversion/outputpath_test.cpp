@@ -16,6 +16,7 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/settings/regedit.h"
 #include "platform/registry/registry.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/temporaryregistry.h"
 
 namespace {
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OutputPathTest)
+VARNELO_QT_TEST(OutputPathTest)
 #include "outputpath_test.moc"

@@ -12,6 +12,7 @@
 #include "frontend/settings/regedit.h"
 #include "interfaces/converterinterface.h"
 #include "platform/registry/registry.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/temporaryregistry.h"
 
 class PresetsTest final : public QObject {
@@ -84,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PresetsTest)
+VARNELO_QT_TEST(PresetsTest)
 #include "presets_test.moc"

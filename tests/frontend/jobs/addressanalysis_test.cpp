@@ -19,6 +19,7 @@
 #include "platform/registry/registry.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/frontend/jobs/jobwindow.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/sitesimulator.h"
 #include "tests/support/temporaryregistry.h"
 
@@ -557,5 +558,5 @@ private:
     std::unique_ptr<TestJobWindow> m_window;
 };
 
-QTEST_MAIN(AddressAnalysisTest)
+VARNELO_QT_TEST(AddressAnalysisTest)
 #include "addressanalysis_test.moc"

@@ -17,6 +17,7 @@
 #include "frontend/jobs/frmyoutubeplaylist.h"
 #include "tests/frontend/jobs/jobfixtures.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
+#include "tests/support/qttestmain.h"
 
 /// Stands in for the browser: records the addresses the shell was asked to open.
 class UrlRecorder final : public QObject {
@@ -75,8 +76,8 @@ private Q_SLOTS:
             QCOMPARE(m_dialog->acUnselectAll->text(), QStringLiteral("Keine auswählen"));
             QCOMPARE(m_dialog->lblVideos->text(), QStringLiteral("7 von 10 Videos"));
             QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Lieder"));
-            for (QWidget* control : QList<QWidget*>{m_dialog->chAll, m_dialog->lblVideos, m_dialog->btnOk,
-                                                    m_dialog->btnCancel})
+            for (QWidget* control :
+                 QList<QWidget*>{m_dialog->chAll, m_dialog->lblVideos, m_dialog->btnOk, m_dialog->btnCancel})
                 QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(control->objectName()));
             Grab(QStringLiteral("playlist-dialog-german.png"));
         });
@@ -224,5 +225,5 @@ private:
     UrlRecorder m_browser;
 };
 
-QTEST_MAIN(FrmYouTubePlaylistTest)
+VARNELO_QT_TEST(FrmYouTubePlaylistTest)
 #include "frmyoutubeplaylist_test.moc"

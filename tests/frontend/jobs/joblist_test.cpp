@@ -7,6 +7,7 @@
 #include "frontend/jobs/joblist.h"
 #include "tests/frontend/jobs/jobfixtures.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
+#include "tests/support/qttestmain.h"
 
 class JobListTest final : public QObject {
     Q_OBJECT
@@ -171,5 +172,5 @@ private:
     std::unique_ptr<QTreeWidget> m_view;
 };
 
-QTEST_MAIN(JobListTest)
+VARNELO_QT_TEST(JobListTest)
 #include "joblist_test.moc"

@@ -10,6 +10,7 @@
 #include "tests/frontend/jobs/jobfixtures.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/frontend/jobs/jobwindow.h"
+#include "tests/support/qttestmain.h"
 
 /// Stands in for the browser: records the addresses the shell was asked to open.
 class UrlRecorder final : public QObject {
@@ -270,5 +271,5 @@ private:
     UrlRecorder m_browser;
 };
 
-QTEST_MAIN(JobListActionsTest)
+VARNELO_QT_TEST(JobListActionsTest)
 #include "joblistactions_test.moc"

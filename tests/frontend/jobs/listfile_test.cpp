@@ -9,6 +9,7 @@
 #include "tests/frontend/jobs/jobfixtures.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/frontend/jobs/jobwindow.h"
+#include "tests/support/qttestmain.h"
 
 namespace {
 
@@ -180,5 +181,5 @@ private:
     std::unique_ptr<TestJobWindow> m_window;
 };
 
-QTEST_MAIN(ListFileTest)
+VARNELO_QT_TEST(ListFileTest)
 #include "listfile_test.moc"

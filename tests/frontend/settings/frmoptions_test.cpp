@@ -22,6 +22,7 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistry.h"
 
@@ -422,5 +423,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FrmOptionsTest)
+VARNELO_QT_TEST(FrmOptionsTest)
 #include "frmoptions_test.moc"

@@ -136,6 +136,7 @@ static_assert(!Writable<settings::IntegerValue, QString>);
 static_assert(Writable<settings::StringValue, QString>);
 static_assert(!Writable<settings::StringValue, int>);
 static_assert(!Writable<settings::StringValue, bool>);
+static_assert(!Writable<settings::StringValue, const char16_t*>);
 
 TEST_F(TRegeditTest, DeclaredSettingsAreWrittenUnderTheirStoredNamesWithTheirTypes) {
     TRegedit store(ProductKey, HKEY_CURRENT_USER);
@@ -317,6 +318,31 @@ TEST_F(TRegeditTest, ReadOnlyStoreReadsTheStoredValuesAndRefusesWritesNamingTheV
             }
         }
         report.Expect(store.Read(settings::Preset) == 3, "Preset after the refused write");
+        return report.Text();
+    });
+    EXPECT_EQ(report, "");
+}
+
+// A settings file that does not exist in a folder where none can be made: nothing is
+// stored, so every read is the default, and a write says why it fails.
+TEST_F(TRegeditTest, MissingStoreThatCannotBeCreatedReadsTheDefaultsAndRefusesWrites) {
+    std::filesystem::remove(DatabasePath());
+    const std::string report = RunOnReadOnlyRegistry(DatabasePath(), ReadOnlyPart::Folder, [&] {
+        ChildReport report;
+        TRegedit store(ProductKey, HKEY_CURRENT_USER);
+        report.Expect(store.Read(settings::Preset) == 1, "Preset");
+        report.Expect(store.Read(settings::FirstStart), "First");
+        report.Expect(store.Read(settings::LastOutputFolder) == QString(), "LastOutputFolder");
+        try {
+            store.Write(settings::Preset, 4);
+            report.Expect(false, "a write succeeded");
+        } catch (const RegistryError& error) {
+            const std::string text = error.what();
+            report.Expect(text.find("\"Preset\"") != std::string::npos &&
+                              text.find("read-only") != std::string::npos,
+                          "unclear error: " + text);
+        }
+        report.Expect(!std::filesystem::exists(DatabasePath()), "a file was made");
         return report.Text();
     });
     EXPECT_EQ(report, "");

@@ -25,17 +25,26 @@ TEST_P(InstalledSound, IsASmallPcmWave) {
 INSTANTIATE_TEST_SUITE_P(Kinds, InstalledSound, testing::Values(0, 1));
 
 TEST(PlayResultSoundTest, ReturnsForEveryKind) {
-    // The test machines have no sound device: the call must come back, silently.
-    for (int kind : {0, 1, 2, -1}) {
+    // The test machines may have no sound device: the call must come back all the same, and
+    // a kind without a sound must not play one.
+    for (int kind : {0, 1}) {
         PlayResultSound(kind);
     }
-    SUCCEED();
+    for (int kind : {2, -1, 100}) {
+        EXPECT_FALSE(PlayResultSound(kind)) << "kind " << kind;
+        EXPECT_EQ(ResultSoundFile(kind), QString()) << "kind " << kind;
+    }
 }
 
 TEST(PlaySoundFileSyncTest, MissingFileAsksForTheDefaultSoundAndReturns) {
     QTemporaryDir dir;
+    const SoundRequest bell{QString(), QStringLiteral("bell")};
+    EXPECT_EQ(SoundRequestFor(dir.filePath(QStringLiteral("missing.wav"))), bell);
+    EXPECT_EQ(SoundRequestFor(dir.path()), bell) << "a folder is no sound file";
+    EXPECT_EQ(SoundRequestFor(QString()), bell);
+    const QString installed = ResultSoundFile(0);
+    EXPECT_EQ(SoundRequestFor(installed), (SoundRequest{installed, QString()}));
     PlaySoundFileSync(dir.filePath(QStringLiteral("missing.wav")));
-    SUCCEED();
 }
 
 /// Runs only where ALSA's default device is the null device (a test registration gives
@@ -52,6 +61,13 @@ protected:
 TEST_F(NullDevice, ResultSoundsPlayToTheirEnd) {
     EXPECT_TRUE(PlaySoundFileSync(ResultSoundFile(0)));
     EXPECT_TRUE(PlaySoundFileSync(ResultSoundFile(1)));
+}
+
+TEST_F(NullDevice, EachResultKindPlaysItsOwnSoundOrNothing) {
+    EXPECT_TRUE(PlayResultSound(0));
+    EXPECT_TRUE(PlayResultSound(1));
+    EXPECT_FALSE(PlayResultSound(2));
+    EXPECT_FALSE(PlayResultSound(-1));
 }
 
 TEST_F(NullDevice, AFileThatIsNoSoundIsNotPlayed) {

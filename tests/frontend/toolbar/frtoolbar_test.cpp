@@ -13,6 +13,7 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/settings/regedit.h"
 #include "platform/registry/registry.h"
+#include "tests/support/qttestmain.h"
 #include "tests/support/temporaryregistry.h"
 
 class FrToolBarTest final : public QObject {
@@ -93,5 +94,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FrToolBarTest)
+VARNELO_QT_TEST(FrToolBarTest)
 #include "frtoolbar_test.moc"

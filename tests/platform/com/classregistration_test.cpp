@@ -1,4 +1,4 @@
-// The registry entries of a creatable class: complete, all or nothing, and safe when two
+// The registry entries of a creatable class: complete, kept up to a failure, and safe when two
 // registrations of the same class run at once.
 #include "platform/com/classregistration.h"
 
@@ -58,17 +58,15 @@ TEST_F(ClassRegistrationTest, WritesEveryEntryAndReplacesWhatAnEarlierRegistrati
     EXPECT_EQ(Text(ClassKey + u"\\Stale"), u"(missing)");
 }
 
-TEST_F(ClassRegistrationTest, AFailureLeavesTheEarlierEntriesAsTheyWere) {
-    ASSERT_EQ(RegisterClassEntries(Sample, "/lib/sample.so"), S_OK);
-    // A version-independent ProgID longer than a key name may be: the third step fails,
-    // after the class key was removed and the ProgID written.
+TEST_F(ClassRegistrationTest, AFailureIsReturnedAndWhatWasWrittenBeforeStays) {
+    // A version-independent ProgID longer than a key name may be: the step after the ProgID
+    // fails.
     const std::u16string tooLong(300, u'x');
     ClassRegistration broken = Sample;
-    broken.progId = u"Test.Other.1";
     broken.versionIndependentProgId = tooLong.c_str();
-    EXPECT_EQ(RegisterClassEntries(broken, "/lib/other.so"), HResultFromWin32(ERROR_INVALID_PARAMETER));
-    ExpectCompleteEntries("/lib/sample.so");
-    EXPECT_EQ(Text(u"Test.Other.1\\CLSID"), u"(missing)");
+    EXPECT_EQ(RegisterClassEntries(broken, "/lib/sample.so"), HResultFromWin32(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Text(u"Test.Sample.1\\CLSID"), GuidToWideString(ClsidSample));
+    EXPECT_EQ(Text(ClassKey), u"(missing)");
 }
 
 // The program's update and the registration tool may register the same library at the same

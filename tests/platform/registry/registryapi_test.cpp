@@ -1,6 +1,7 @@
 // Tests of the registry functions: values, keys, access, enumeration, deletion, concurrent
 // writers and the replacement of a damaged database.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -520,6 +521,99 @@ TEST_F(RegistryFunctions, TwoProcessesWritingOneKeyLoseNothing) {
     for (pid_t pid : children)
         EXPECT_EQ(WaitForHelper(pid), 0) << "writer " << pid << " failed";
     ExpectAllValues({"alpha", "bravo"});
+}
+
+// Several calls as one transaction.
+bool HasValue(const char16_t* name) {
+    Key key;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key) == ERROR_SUCCESS &&
+           RegQueryValueExW(key, name, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+LSTATUS SetShared(const char16_t* name) {
+    Key key;
+    LSTATUS status = RegCreateKeyW(HKEY_CURRENT_USER, SharedKey, &key);
+    if (status == ERROR_SUCCESS)
+        status = RegSetStringValue(key, name, u"x");
+    return status;
+}
+
+TEST_F(RegistryFunctions, TransactionCommitsAllItsCallsOrNone) {
+    EXPECT_EQ(RegRunTransaction([] {
+                  SetShared(u"Kept1");
+                  return SetShared(u"Kept2");
+              }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegRunTransaction([] {
+                  SetShared(u"Lost1");
+                  SetShared(u"Lost2");
+                  return ERROR_CANTWRITE;
+              }),
+              ERROR_CANTWRITE);
+    EXPECT_THROW(RegRunTransaction([]() -> LSTATUS {
+                     SetShared(u"Thrown");
+                     throw std::runtime_error("work failed");
+                 }),
+                 std::runtime_error);
+    EXPECT_TRUE(HasValue(u"Kept1") && HasValue(u"Kept2"));
+    EXPECT_FALSE(HasValue(u"Lost1") || HasValue(u"Lost2") || HasValue(u"Thrown"));
+    // The thread works normally afterwards.
+    EXPECT_EQ(SetShared(u"After"), ERROR_SUCCESS);
+    EXPECT_TRUE(HasValue(u"After"));
+}
+
+TEST_F(RegistryFunctions, FailedCallOrNestedTransactionInsideTakesBackOnlyItsOwnChanges) {
+    ASSERT_EQ(SetShared(u"Before"), ERROR_SUCCESS);
+    const LSTATUS status = RegRunTransaction([] {
+        SetShared(u"Outer");
+        // A key with sub-keys cannot be deleted with RegDeleteKeyW: this call fails alone.
+        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"SOFTWARE"), ERROR_KEY_HAS_CHILDREN);
+        EXPECT_EQ(RegRunTransaction([] {
+                      SetShared(u"Inner");
+                      return ERROR_CANTWRITE;
+                  }),
+                  ERROR_CANTWRITE);
+        EXPECT_THROW(RegRunTransaction([]() -> LSTATUS {
+                         SetShared(u"InnerThrown");
+                         throw std::runtime_error("inner work failed");
+                     }),
+                     std::runtime_error);
+        EXPECT_EQ(RegRunTransaction([] { return SetShared(u"InnerKept"); }), ERROR_SUCCESS);
+        return ERROR_SUCCESS;
+    });
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Before", u"Outer", u"InnerKept"));
+}
+
+TEST_F(RegistryFunctions, OtherWritersWaitForATransactionAndSeeOnlyItsEnd) {
+    ASSERT_EQ(SetShared(u"Start"), ERROR_SUCCESS);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> sawHalf{false};
+    LSTATUS otherStatus = ERROR_SUCCESS;
+    std::thread other;
+    const LSTATUS status = RegRunTransaction([&] {
+        SetShared(u"First");
+        other = std::thread([&] {
+            inside = true;
+            // Readers are not held up and do not see the unfinished transaction.
+            sawHalf = HasValue(u"First");
+            otherStatus = SetShared(u"Other");
+            RegistryCloseConnection();
+        });
+        while (!inside)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return SetShared(u"Second");
+    });
+    other.join();
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    EXPECT_EQ(otherStatus, ERROR_SUCCESS);
+    EXPECT_FALSE(sawHalf);
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Start", u"First", u"Second", u"Other"));
 }
 
 // The program, its update thread and the registration tool may all make their first call

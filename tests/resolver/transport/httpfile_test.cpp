@@ -58,7 +58,7 @@ protected:
     // The stream address of a video's default variant, with the token the site hands out.
     WideString StreamUrl(const std::string& id) const {
         const auto reply = Simulator().Fetch("http://www.youtube.com/get_video_info?video_id=" + id);
-        const WideString token = GetUrlParam(u"?" + NarrowToWide(reply.body), u"token");
+        const WideString token = GetUrlParam(WideString(u"?").append(NarrowToWide(reply.body)), u"token");
         return u"http://youtube.com/get_video?video_id=" + NarrowToWide(id) + u"&t=" + token;
     }
 

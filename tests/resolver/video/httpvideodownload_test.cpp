@@ -89,7 +89,7 @@ protected:
     std::string Target(const std::string& name) const { return m_folder.File(name); }
     std::string Token(const std::string& id) const {
         const auto reply = Simulator().Fetch("http://www.youtube.com/get_video_info?video_id=" + id);
-        return WideToUtf8(GetUrlParam(u"?" + NarrowToWide(reply.body), u"token"));
+        return WideToUtf8(GetUrlParam(WideString(u"?").append(NarrowToWide(reply.body)), u"token"));
     }
 
     ScopedTransferTimeouts m_timeouts{ScopedTransferTimeouts::Quick()};
@@ -306,6 +306,24 @@ TEST_F(VideoTest, OpenResolvesOnlyAnotherAddress) {
     ASSERT_EQ(m_video.Open("http://www.youtube.com/watch?v=vidUmlaut01"), S_OK);
     EXPECT_EQ(Requests("info").size(), 2u);
     EXPECT_EQ(m_video.Title(), u"Grüße aus Köln – Straßenmusik");
+}
+
+TEST_F(VideoTest, StalledProbeRepeatsZeroAndIsCancelledFromTheHandler) {
+    const char* address = "http://www.youtube.com/watch?v=vidOk000001";
+    ASSERT_EQ(m_video.PreOpen(address), S_OK);
+    TransferTimeouts patient = CurrentTransferTimeouts();
+    patient.stallSeconds = 30; // the handler, not the time-out, ends the probe
+    SetTransferTimeouts(patient);
+    Simulator().SetFault("kind=stream&stall=30&stall_after=-1");
+    m_video.events.clear();
+    m_video.cancelFrom = 2;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_video.Open(address), VD_E_CANCELLED);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_EQ(m_video.events.size(), 3u); // cancelled at the third repeat, at once
+    for (const std::int32_t value : m_video.events)
+        EXPECT_EQ(value, 0);
+    EXPECT_EQ(m_video.Size(), 0);
 }
 
 TEST_F(VideoTest, WidthAndHeightAreAlwaysZero) {

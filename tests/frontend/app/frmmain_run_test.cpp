@@ -1,0 +1,157 @@
+// The main window's part in the conversion run and the tags: Convert runs the jobs of the
+// list with the selected preset and the output-name rules, and "Tags..." edits the selected
+// job's tag values.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+#include "frontend/app/frmmain.h"
+#include "frontend/conversion/conversionrun.h"
+#include "frontend/conversion/frmmp3tags.h"
+#include "frontend/conversion/frmprocess.h"
+#include "frontend/conversion/presets.h"
+#include "frontend/i18n/commondata.h"
+#include "frontend/jobs/downloadinginfo.h"
+#include "frontend/jobs/jobitem.h"
+#include "frontend/settings/frmoptions.h"
+#include "tests/support/componentregistration.h"
+#include "tests/support/qttestmain.h"
+#include "tests/support/scopedenvironment.h"
+#include "tests/support/sitesimulator.h"
+#include "tests/support/temporaryregistry.h"
+
+class FrmMainRunTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        m_homeVariable.emplace("HOME", QFile::encodeName(m_home.path()).constData());
+        m_configVariable.emplace("XDG_CONFIG_HOME", nullptr);
+        QFile sound(m_home.filePath(QStringLiteral(".asoundrc")));
+        QVERIFY(sound.open(QIODevice::WriteOnly));
+        sound.write("pcm.!default { type null }\n");
+        sound.close();
+        m_simulator.emplace();
+    }
+
+    void init() {
+        m_registry.emplace();
+        for (const char* library :
+             {VARNELO_VIDRAKE_LIBRARY, VARNELO_KALVEX_LIBRARY, VARNELO_TAGRELLE_LIBRARY}) {
+            QCOMPARE(CallRegistrationEntry(library, true), S_OK);
+        }
+        m_data = std::make_unique<TdmCommonData>();
+        dmCommonData->siLangDispatcher1.SetFileName(TranslationFilePath());
+        QVERIFY(dmCommonData->siLangDispatcher1.LoadAllFromFile());
+        m_messages.clear();
+        SetMessageDlgAnswerer([this](const TMessageDlgRequest& request) {
+            m_messages << request.text;
+            return request.type == TMsgDlgType::Confirmation ? mrNo : mrOk;
+        });
+        m_window = std::make_unique<TfrmMain>();
+        m_window->show();
+        QTRY_VERIFY(!m_window->tmShow->isActive());
+        m_window->frmOptions->chProxy->setChecked(true);
+        m_window->frmOptions->edAddress->setText(QStringLiteral("127.0.0.1"));
+        m_window->frmOptions->edPort->setText(QString::number(m_simulator->Port()));
+        m_window->ApplyProxy();
+        m_output.emplace();
+        m_window->edOutputFolder->setText(m_output->path());
+    }
+
+    void cleanup() {
+        m_window.reset();
+        SetMessageDlgAnswerer({});
+        m_data.reset();
+        m_registry.reset();
+    }
+
+    void convertWithAnEmptyListSaysThereIsNothingToConvert() {
+        m_window->btnConvert->click();
+        QCOMPARE(
+            m_messages,
+            QStringList{"There is nothing to convert. Please paste the address of a YouTube video first."});
+        QVERIFY(!m_window->frmProcess->isVisible());
+    }
+
+    void convertRunsTheListWithTheSelectedPresetAndNames() {
+        AddVideo(QStringLiteral("vidOk000001"), QStringLiteral("Plain: Song"));
+        m_window->cbPresets->setCurrentIndex(WavPresetPosition);
+        QSignalSpy ended(m_window->conversionRun.get(), &TConversionRun::runEnded);
+        m_window->btnConvert->click();
+        QVERIFY(!m_window->isEnabled() || !ended.isEmpty());
+        if (ended.isEmpty()) {
+            QVERIFY(ended.wait(120000));
+        }
+        QCOMPARE(m_window->conversionRun->failedCount, 0);
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("Plain- Song.wav"))));
+        QCOMPARE(m_messages, QStringList{"All videos have been converted successfully."});
+        m_window->frmProcess->close();
+        QVERIFY(m_window->isEnabled());
+    }
+
+    void tagsWithoutASelectedJobAsksForOne() {
+        AddVideo(QStringLiteral("vidOk000001"), QStringLiteral("Plain Song"));
+        m_window->lvFiles->clearSelection();
+        m_window->acTagsExecute();
+        QCOMPARE(m_messages, QStringList{"Please select a video in the list first."});
+    }
+
+    void tagsEditsTheSelectedJob() {
+        TDownloadingInfo& record = AddVideo(QStringLiteral("vidOk000001"), QStringLiteral("Plain Song"));
+        m_window->lvFiles->clearSelection();
+        m_window->lvFiles->topLevelItem(0)->setSelected(true);
+        // The dialog is answered once it shows (the action pumps events before it opens it).
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [this, &answer] {
+            if (m_window->frmMP3Tags->isVisible()) {
+                answer.stop();
+                m_window->frmMP3Tags->edArtist->setText(QStringLiteral("Someone"));
+                m_window->frmMP3Tags->edTrack->setText(QStringLiteral("9"));
+                m_window->frmMP3Tags->btnOk->click();
+            }
+        });
+        answer.start(20);
+        m_window->acTags->setEnabled(true);
+        m_window->acTags->trigger();
+        QCOMPARE(record.Artist, QStringLiteral("Someone"));
+        QCOMPARE(record.Track, 9);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+private:
+    TDownloadingInfo& AddVideo(const QString& id, const QString& title) {
+        auto record = std::make_unique<TDownloadingInfo>();
+        record->Url = QStringLiteral("http://www.youtube.com/watch?v=") + id;
+        record->PageTitle = title;
+        record->Title = title;
+        TDownloadingInfo& added = *record;
+        auto* row = new TJobItem();
+        m_window->lvFiles->addTopLevelItem(row);
+        row->Attach(std::move(record));
+        return added;
+    }
+
+    QTemporaryDir m_home;
+    std::optional<ScopedEnvironment> m_homeVariable;
+    std::optional<ScopedEnvironment> m_configVariable;
+    std::optional<testsupport::SiteSimulator> m_simulator;
+    std::optional<TemporaryRegistry> m_registry;
+    std::unique_ptr<TdmCommonData> m_data;
+    std::unique_ptr<TfrmMain> m_window;
+    std::optional<QTemporaryDir> m_output;
+    QStringList m_messages;
+};
+
+VARNELO_QT_TEST(FrmMainRunTest)
+#include "frmmain_run_test.moc"

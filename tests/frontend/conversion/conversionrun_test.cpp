@@ -1,0 +1,581 @@
+// The conversion run against the simulated site with the real converter and tag editor:
+// results and their tags, failures of every stage, Stop in each state, the input checks.
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+
+#include "frontend/conversion/conversionrun.h"
+#include "frontend/conversion/frmprocess.h"
+#include "frontend/conversion/outputfolder.h"
+#include "frontend/i18n/commondata.h"
+#include "frontend/jobs/downloadinginfo.h"
+#include "frontend/jobs/jobitem.h"
+#include "frontend/shell/shutdown.h"
+#include "packages/wrappers/converterclient.h"
+#include "packages/wrappers/vidrakewrappers.h"
+#include "platform/com/runtime.h"
+#include "tests/components/tageditor/tagreader.h"
+#include "tests/support/componentregistration.h"
+#include "tests/support/qttestmain.h"
+#include "tests/support/sitesimulator.h"
+
+namespace {
+
+const QString Watch = QStringLiteral("http://www.youtube.com/watch?v=");
+const QColor Red(255, 0, 0);
+const QColor Grey(128, 128, 128);
+
+/// The file name the test's naming gives a title.
+QString Cleaned(const QString& text) {
+    QString name = text;
+    name.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('?'), QLatin1Char('.'));
+    return name;
+}
+
+struct ShownMessage {
+    TMsgDlgType type;
+    QString text;
+};
+
+// Clicks a button once, when the timer it watches comes due.
+class StopWhenDue final : public QObject {
+public:
+    explicit StopWhenDue(QPushButton* button) : m_button(button) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && presses == 0) {
+            ++presses;
+            m_button->click();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int presses = 0;
+
+private:
+    QPushButton* m_button;
+};
+
+} // namespace
+
+class ConversionRunTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        // Result sounds go to ALSA's null device.
+        QFile sound(m_home.filePath(QStringLiteral(".asoundrc")));
+        QVERIFY(sound.open(QIODevice::WriteOnly));
+        sound.write("pcm.!default { type null }\n");
+        sound.close();
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+        CoInitialize(nullptr);
+        for (const char* library :
+             {VARNELO_VIDRAKE_LIBRARY, VARNELO_KALVEX_LIBRARY, VARNELO_TAGRELLE_LIBRARY}) {
+            QCOMPARE(CallRegistrationEntry(library, true), S_OK);
+        }
+        m_simulator = std::make_unique<testsupport::SiteSimulator>(VARNELO_RUN_SCENARIO);
+        m_data = std::make_unique<TdmCommonData>();
+        dmCommonData->siLangDispatcher1.SetFileName(TranslationFilePath());
+        QVERIFY(dmCommonData->siLangDispatcher1.LoadAllFromFile());
+        m_powerOff = SetPowerRequestSender([this](const QDBusMessage&) {
+            ++m_powerRequests;
+            return false;
+        });
+    }
+
+    void cleanupTestCase() {
+        SetPowerRequestSender(m_powerOff);
+        m_data.reset();
+        m_simulator.reset();
+        CoUninitialize();
+    }
+
+    void init() {
+        m_simulator->Reset();
+        m_output = std::make_unique<QTemporaryDir>();
+        m_main = std::make_unique<QWidget>();
+        m_main->setWindowTitle(QStringLiteral("Sonvale 2.4.1"));
+        lvFiles = new QTreeWidget(m_main.get());
+        SetUpJobListView(lvFiles);
+        edOutputFolder = new QLineEdit(m_output->path(), m_main.get());
+        acPaste = new QAction(m_main.get());
+        acPasteAndDownload = new QAction(m_main.get());
+        Timer1 = new QTimer(m_main.get());
+        Timer1->setInterval(1000);
+        tmBatch = new QTimer(m_main.get());
+        tmBatch->setInterval(50);
+        frmProcess = new TfrmProcess(m_main.get());
+        m_video = std::make_unique<TCHttpVideoDownload>();
+        const Bstr proxy(QString::fromStdString(m_simulator->ProxyAddress()).toStdU16String());
+        QCOMPARE(m_video->SetProxy(proxy.Get()), S_OK);
+        m_converter = std::make_unique<TVideoConverter>();
+        QCOMPARE(m_converter->Create(), S_OK);
+        m_main->show();
+
+        TRunControls controls;
+        controls.window = m_main.get();
+        controls.lvFiles = lvFiles;
+        controls.edOutputFolder = edOutputFolder;
+        controls.acPaste = acPaste;
+        controls.acPasteAndDownload = acPasteAndDownload;
+        controls.Timer1 = Timer1;
+        controls.tmBatch = tmBatch;
+        controls.frmProcess = frmProcess;
+        controls.video = m_video.get();
+        controls.converter = m_converter.get();
+        controls.listCoverBusy = &m_listCoverBusy;
+        controls.streamVariant = [this] { return m_variant; };
+        controls.audioFormat = [this] { return m_format; };
+        controls.presetExtension = [this] { return m_extension; };
+        controls.makeSafeFileName = Cleaned;
+        controls.outputPath = [this](const QString& folder, const TDownloadingInfo& record) {
+            if (!m_outputOverride.isEmpty()) {
+                return std::exchange(m_outputOverride, QString());
+            }
+            QString target = folder;
+            if (record.FromPlaylist) {
+                target += QLatin1Char('/') + Cleaned(record.PlaylistTitle);
+                if (!QDir().mkpath(target)) {
+                    return QString();
+                }
+            }
+            return target + QLatin1Char('/') + Cleaned(record.PageTitle) + m_extension;
+        };
+        controls.shutdownChecked = [this] { return m_shutdown; };
+        controls.saveMainSettings = [this] { ++m_settingsSaved; };
+        m_run = std::make_unique<TConversionRun>(controls);
+
+        m_variant = 4;
+        m_format = {1, 192000, 48000, 2};
+        m_extension = QStringLiteral(".mp3");
+        m_shutdown = false;
+        m_outputOverride.clear();
+        m_settingsSaved = 0;
+        m_powerRequests = 0;
+        m_messages.clear();
+        SetMessageDlgAnswerer([this](const TMessageDlgRequest& request) {
+            m_messages.append({request.type, request.text});
+            return request.type == TMsgDlgType::Confirmation ? mrNo : mrOk;
+        });
+    }
+
+    void cleanup() {
+        SetMessageDlgAnswerer({});
+        SetFileSystemTypeLookup({});
+        m_run.reset();
+        m_main.reset();
+        m_video.reset();
+        m_converter.reset();
+        m_output.reset();
+    }
+
+    void singleVideosAndAListBecomeTaggedFiles() {
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        TDownloadingInfo& list = AddList(
+            QStringLiteral("Run & List"),
+            {QStringLiteral("vidRunTwo01"), QStringLiteral("vidRunOne01"), QStringLiteral("vidRunThree")},
+            {QStringLiteral("Second: Song?"), QStringLiteral("First Song"), QStringLiteral("Third Song")},
+            {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1")});
+        list.PlayList = std::make_unique<TCYoutubePlayList>();
+        const Bstr proxy(QString::fromStdString(m_simulator->ProxyAddress()).toStdU16String());
+        list.PlayList->SetProxy(proxy.Get());
+        QCOMPARE(list.PlayList->Open("http://www.youtube.com/view_play_list?p=PLRUNLIST01"), S_OK);
+
+        RunToTheEnd();
+
+        QCOMPARE(m_run->videoTotal, 3);
+        QCOMPARE(m_run->failedCount, 0);
+        const QString single = m_output->filePath(QStringLiteral("First Song.mp3"));
+        const QString entry = m_output->filePath(QStringLiteral("Run & List/Second- Song..mp3"));
+        QVERIFY(QFile::exists(single));
+        QVERIFY(QFile::exists(entry));
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("Run & List/Third Song.mp3"))));
+        QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Run & List/First Song.mp3"))));
+
+        auto singleTags = ReadTags(single.toStdString());
+        EXPECT_TAG(singleTags, "TIT2.text", "First Song");
+        EXPECT_TAG(singleTags, "TRCK.text", "1");
+        QVERIFY(singleTags.count("APIC.0.size")); // the video's thumbnail
+        QVERIFY(!singleTags.count("APIC.3.size"));
+        auto entryTags = ReadTags(entry.toStdString());
+        EXPECT_TAG(entryTags, "TIT2.text", "Second- Song.");
+        EXPECT_TAG(entryTags, "TALB.text", "Run & List");
+        QVERIFY(!entryTags.count("APIC.0.size")); // this video has no thumbnail
+        QVERIFY(entryTags.count("APIC.3.size"));  // the list's cover
+
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("Run & List"),
+                                       QStringLiteral("   Second: Song?"), QStringLiteral("   Third Song")}));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("All videos have been converted successfully."));
+        QVERIFY(frmProcess->isVisible());
+        QCOMPARE(frmProcess->windowTitle(), QStringLiteral("Conversion finished"));
+        QVERIFY(acPaste->isEnabled() && acPasteAndDownload->isEnabled());
+        QVERIFY(TemporaryDownloads().isEmpty());
+        QCOMPARE(list.Current, 2);
+    }
+
+    void theWavPresetWritesUntaggedWaveFiles() {
+        m_format = {9, 0, 44100, 2};
+        m_extension = QStringLiteral(".wav");
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        const QString wav = m_output->filePath(QStringLiteral("Third Song.wav"));
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("RIFF"));
+        QVERIFY(!file.readAll().contains("ID3"));
+    }
+
+    void aVariantWithoutStreamFallsBackToTheDefault() {
+        AddVideo(QStringLiteral("vidDefault1"), QStringLiteral("Only The Default"));
+        RunToTheEnd();
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("Only The Default.mp3"))));
+        QStringList formats;
+        for (const auto& request : m_simulator->RequestLog()) {
+            if (request.kind == "stream") {
+                formats << QString::fromStdString(request.format);
+            }
+        }
+        QCOMPARE(formats.first(), QStringLiteral("34")); // variant 4 asked first
+        QCOMPARE(formats.last(), QStringLiteral("none"));
+        QCOMPARE(m_run->failedCount, 0);
+    }
+
+    void failedVideosAreReportedAndTheRunGoesOn() {
+        AddVideo(QStringLiteral("vidGone0001"), QStringLiteral("Removed Video"));
+        AddVideo(QStringLiteral("vidNoStream"), QStringLiteral("No Streams At All"));
+        AddList(QStringLiteral("A list"), {QStringLiteral("vidNoStream")}, {QStringLiteral("Broken entry")},
+                {QStringLiteral("1")});
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        RunToTheEnd();
+
+        QCOMPARE(m_run->failedCount, 3);
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("First Song.mp3"))));
+        QCOMPARE(
+            Lines(),
+            (QStringList{QStringLiteral("Removed Video"),
+                         QStringLiteral("(This video has been removed by the user.)"),
+                         QStringLiteral("No Streams At All"),
+                         QStringLiteral("(No video that can be converted was found at this address.)"),
+                         QStringLiteral("A list"), QStringLiteral("   Broken entry"),
+                         QStringLiteral("   (No video that can be converted was found at this address.)"),
+                         QStringLiteral("First Song")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Red);
+        QCOMPARE(frmProcess->LineColour(5), Red);
+        QCOMPARE(frmProcess->LineColour(6), Grey);
+        QVERIFY(frmProcess->LineColour(7) != Red);
+        // The failure offer, not the success message.
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
+        QVERIFY(m_messages[0].text.startsWith(QStringLiteral("Not all videos could be converted.")));
+    }
+
+    void aVideoThatCannotBeReachedWhileResolvingFailsWithoutReason() {
+        m_simulator->SetFault("item=vidRunOne01&kind=info&reset=1");
+        m_simulator->SetFault("item=vidRunOne01&kind=watch&reset=1");
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("Third Song")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(m_run->failedCount, 1);
+    }
+
+    void aDownloadThatCannotConnectEndsTheRunAtOnce() {
+        // The probe of the stream passes; the download itself is refused.
+        m_simulator->SetFault("item=vidRunOne01&kind=stream&drop_after=0");
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(Lines(),
+                 QStringList{QStringLiteral("Cannot connect to the server. The process has been aborted.")});
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
+        QVERIFY(TemporaryDownloads().isEmpty());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
+    }
+
+    void aDownloadTheConverterCannotReadIsAFailedVideo() {
+        m_simulator->SetFault("item=vidRunOne01&kind=stream&body=this+is+no+video");
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("Third Song")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(m_run->failedCount, 1);
+        QVERIFY(TemporaryDownloads().isEmpty()); // also the download the converter refused
+    }
+
+    void aConversionThatFailsMidwayIsAFailedVideo() {
+        // The download is cut short under the running conversion, which then fails on the
+        // missing rest and removes what it had written: that is how the converter tells.
+        m_variant = 0; // MPEG-4, whose index points past the cut
+        AddVideo(QStringLiteral("vidLongConv"), QStringLiteral("A Long Conversion"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [this, &poll] {
+            if (Timer1->isActive() && !TemporaryDownloads().isEmpty()) {
+                poll.stop();
+                const QString download = TemporaryFolder() + QLatin1Char('/') + TemporaryDownloads().first();
+                QFile(download).resize(QFileInfo(download).size() / 10);
+            }
+        });
+        poll.start(20);
+        RunToTheEnd();
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("A Long Conversion"), QStringLiteral("Third Song")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(m_run->failedCount, 1);
+        QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("A Long Conversion.mp3"))));
+        QCOMPARE(m_messages.last().type, TMsgDlgType::Confirmation);
+        QVERIFY(TemporaryDownloads().isEmpty());
+    }
+
+    void aConverterThatRefusesToStartEndsTheRunAtOnce() {
+        m_outputOverride = m_output->filePath(QStringLiteral("no such folder/First Song.mp3"));
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(Lines(), QStringList{QStringLiteral("Converter error. The process has been aborted.")});
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
+        QVERIFY(TemporaryDownloads().isEmpty()); // the download the converter never took
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
+    }
+
+    void stopDuringTheDownloadClosesTheWindowAndDeletesTheDownload() {
+        m_simulator->SetFault("item=vidRunOne01&kind=stream&rate=60000");
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        QTimer::singleShot(1500, frmProcess, [this] {
+            QVERIFY(!TemporaryDownloads().isEmpty()); // the download is under way
+            frmProcess->btnClose->click();
+        });
+        RunToTheEnd();
+        QVERIFY(!frmProcess->isVisible());
+        QVERIFY(m_main->isEnabled());
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(TemporaryDownloads().isEmpty());
+        QVERIFY(QDir(m_output->path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(acPaste->isEnabled());
+        QVERIFY(!m_run->stopRequested);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sonvale 2.4.1"));
+    }
+
+    void stopDuringTheConversionLeavesThePartialFile() {
+        AddVideo(QStringLiteral("vidLongConv"), QStringLiteral("A Long Conversion"));
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [this] {
+            if (Timer1->isActive()) {
+                frmProcess->close(); // the close box acts as Stop
+            }
+        });
+        poll.start(50);
+        RunToTheEnd();
+        QVERIFY(!frmProcess->isVisible());
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(TemporaryDownloads().isEmpty());
+        QVERIFY(!Timer1->isActive());
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("A Long Conversion.mp3"))));
+    }
+
+    void stopWhileTaggingEndsAtTheNextVideo() {
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        // Stop is pressed the moment the tagging step of the first video comes due: seen by a
+        // filter on the step's timer, so that no poll can miss the 50 ms it waits.
+        StopWhenDue stop(frmProcess->btnClose);
+        tmBatch->installEventFilter(&stop);
+        RunToTheEnd();
+        tmBatch->removeEventFilter(&stop);
+        QCOMPARE(stop.presses, 1);
+        QVERIFY(!frmProcess->isVisible());
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("First Song.mp3"))));
+        QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
+        QVERIFY(TemporaryDownloads().isEmpty());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void progressFillsEachVideosShareInTwoHalves() {
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        QList<int> positions;
+        connect(frmProcess->pbProgress, &QProgressBar::valueChanged, this,
+                [&](int value) { positions << value; });
+        RunToTheEnd();
+        QVERIFY(!positions.isEmpty());
+        // Rises to 50 with the first video, to 100 with the second, and is set back to 0 at the end.
+        QVERIFY(positions.contains(50));
+        QVERIFY(positions.contains(100));
+        QCOMPARE(positions.last(), 0);
+        const int atHalf = positions.indexOf(50);
+        for (int i = 1; i <= atHalf; ++i) {
+            QVERIFY2(positions[i] >= positions[i - 1], "the bar never goes back during a run");
+        }
+    }
+
+    void aRunWithoutFailuresSwitchesOffWhenAskedAndTheSystemAgrees() {
+        m_shutdown = true;
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(m_settingsSaved, 1);
+        QCOMPARE(m_powerRequests, 1);
+        // Here the system refuses, so the run ends as usual instead of a silent exit.
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("All videos have been converted successfully."));
+    }
+
+    void nothingToConvertOrABadFolderStartsNoRun_data() {
+        QTest::addColumn<bool>("withJob");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("cdRom");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no job")
+            << false << "" << false
+            << "There is nothing to convert. Please paste the address of a YouTube video first.";
+        QTest::newRow("no folder") << true << "" << false << "Please choose an output folder.";
+        QTest::newRow("CD-ROM")
+            << true << "disc" << true
+            << "The output folder is on a CD-ROM drive. Please choose another output folder.";
+        QTest::newRow("cannot be created")
+            << true << "file/sub" << false
+            << "The output folder cannot be created. Please choose another output folder.";
+    }
+    void nothingToConvertOrABadFolderStartsNoRun() {
+        QFETCH(bool, withJob);
+        QFETCH(QString, folder);
+        QFETCH(bool, cdRom);
+        QFETCH(QString, message);
+        if (withJob) {
+            AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+            // Only unmarked entries count for nothing.
+        } else {
+            AddList(QStringLiteral("Unmarked"), {QStringLiteral("vidRunOne01")}, {QStringLiteral("x")},
+                    {QStringLiteral("0")});
+        }
+        QFile(m_output->filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+        edOutputFolder->setText(folder.isEmpty() ? QString() : m_output->filePath(folder));
+        if (!withJob) {
+            edOutputFolder->setText(m_output->path());
+        }
+        if (cdRom) {
+            SetFileSystemTypeLookup([](const QString&) { return QStringLiteral("iso9660"); });
+        }
+        m_run->StartRun();
+        QVERIFY(!m_run->Active());
+        QVERIFY(!frmProcess->isVisible());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, message);
+    }
+
+    void aMissingOutputFolderIsCreatedFirst() {
+        const QString folder = m_output->filePath(QStringLiteral("new/deeper"));
+        edOutputFolder->setText(folder);
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        RunToTheEnd();
+        QVERIFY(QFile::exists(folder + QStringLiteral("/First Song.mp3")));
+    }
+
+private:
+    static void EXPECT_TAG(std::map<std::string, std::string>& tags, const char* key, const char* value) {
+        QCOMPARE(QString::fromStdString(tags[key]), QString::fromUtf8(value));
+    }
+
+    TDownloadingInfo& AddJob(std::unique_ptr<TDownloadingInfo> record) {
+        TDownloadingInfo& added = *record;
+        auto* row = new TJobItem();
+        lvFiles->addTopLevelItem(row);
+        row->Attach(std::move(record));
+        return added;
+    }
+    TDownloadingInfo& AddVideo(const QString& id, const QString& title) {
+        auto record = std::make_unique<TDownloadingInfo>();
+        record->Url = Watch + id;
+        record->PageTitle = title;
+        record->Title = Cleaned(title);
+        return AddJob(std::move(record));
+    }
+    TDownloadingInfo& AddList(const QString& title, const QStringList& ids, const QStringList& titles,
+                              const QStringList& checks) {
+        auto record = std::make_unique<TDownloadingInfo>();
+        record->IsPlaylist = true;
+        record->PageTitle = title;
+        record->Url = QStringLiteral("http://www.youtube.com/view_play_list?p=PLRUNLIST01");
+        record->EntryCount = static_cast<std::int32_t>(ids.size());
+        for (const QString& id : ids) {
+            record->EntryUrls << Watch + id;
+            record->EntryDurations << QStringLiteral("00:00:04");
+            record->EntrySeconds << QStringLiteral("4");
+        }
+        record->EntryTitles = titles;
+        record->EntryChecks = checks;
+        return AddJob(std::move(record));
+    }
+
+    void RunToTheEnd() {
+        QSignalSpy ended(m_run.get(), &TConversionRun::runEnded);
+        m_run->StartRun();
+        if (ended.isEmpty()) {
+            QVERIFY(ended.wait(240000));
+        }
+        QVERIFY(!m_run->Active());
+    }
+
+    QStringList Lines() const {
+        QStringList lines;
+        for (int i = 0; i < frmProcess->lvProcess->topLevelItemCount(); ++i) {
+            lines << frmProcess->lvProcess->topLevelItem(i)->text(0);
+        }
+        return lines;
+    }
+
+    QString TemporaryFolder() const { return m_home.path() + QStringLiteral("/Documents/Varnelo/Temp"); }
+    QStringList TemporaryDownloads() const { return QDir(TemporaryFolder()).entryList(QDir::Files); }
+
+    QTemporaryDir m_home;
+    TemporaryRegistry m_registry;
+    std::unique_ptr<testsupport::SiteSimulator> m_simulator;
+    std::unique_ptr<TdmCommonData> m_data;
+    TPowerRequestSender m_powerOff;
+    int m_powerRequests = 0;
+
+    std::unique_ptr<QTemporaryDir> m_output;
+    std::unique_ptr<QWidget> m_main;
+    QTreeWidget* lvFiles = nullptr;
+    QLineEdit* edOutputFolder = nullptr;
+    QAction* acPaste = nullptr;
+    QAction* acPasteAndDownload = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* tmBatch = nullptr;
+    TfrmProcess* frmProcess = nullptr;
+    std::unique_ptr<TCHttpVideoDownload> m_video;
+    std::unique_ptr<TVideoConverter> m_converter;
+    std::unique_ptr<TConversionRun> m_run;
+    bool m_listCoverBusy = false;
+
+    std::int32_t m_variant = 4;
+    TAudioFormat m_format;
+    QString m_extension;
+    QString m_outputOverride; ///< the output path of the next video, instead of the naming
+    bool m_shutdown = false;
+    int m_settingsSaved = 0;
+    QList<ShownMessage> m_messages;
+};
+
+VARNELO_QT_TEST(ConversionRunTest)
+#include "conversionrun_test.moc"
