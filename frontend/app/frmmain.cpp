@@ -23,8 +23,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -105,6 +107,15 @@ QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) 
     return button;
 }
 
+// A label's caption as a name: without the colon (or full-width colon) and spaces after it.
+QString Heading(const QLabel* label) {
+    QString text = label->text();
+    while (text.endsWith(u':') || text.endsWith(u'\uFF1A') || text.endsWith(u' ')) {
+        text.chop(1);
+    }
+    return text;
+}
+
 QTimer* MakeTimer(const char* name, int interval, QObject* parent) {
     auto* timer = new QTimer(parent);
     timer->setObjectName(QString::fromLatin1(name));
@@ -170,6 +181,7 @@ void TfrmMain::Construct() {
     CreateJobList();
     ApplyProxy();
     FitCaptions();
+    DescribeForScreenReaders();
     conversionRun = std::make_unique<TConversionRun>(RunControls(), this);
 
     connect(tmShow, &QTimer::timeout, this, Guarded(this, &TfrmMain::tmShowTimer));
@@ -186,6 +198,21 @@ void TfrmMain::Construct() {
                 analysis->pmFilesPopup();
                 pmFiles->popup(lvFiles->viewport()->mapToGlobal(position));
             }));
+    // The list's actions without buttons (paste and download, copy, open, remove all, the
+    // list files) are in its menu; the menu key and Shift+F10 open it at the current row.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(key, lvFiles, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, Guarded([this] {
+                    if (pmFiles->isVisible()) {
+                        return;
+                    }
+                    const QTreeWidgetItem* current = lvFiles->currentItem();
+                    const QPoint position = current ? lvFiles->visualItemRect(current).center()
+                                                    : lvFiles->viewport()->rect().center();
+                    analysis->pmFilesPopup();
+                    pmFiles->popup(lvFiles->viewport()->mapToGlobal(position));
+                }));
+    }
     FormCreate();
 }
 
@@ -368,6 +395,7 @@ void TfrmMain::BuildForm() {
     presetRow->addWidget(btnConvert);
     body->addLayout(presetRow);
     layout->addLayout(body, 1);
+    SetKeyboardOrder();
 
     siLang1 = new TLangTranslator(QStringLiteral("frmMain"), this);
     siLang1->setObjectName(QStringLiteral("siLang1"));
@@ -375,12 +403,60 @@ void TfrmMain::BuildForm() {
     siLang1->ExcludeProperty(QStringLiteral("TfrmMain"), TLangTable::Captions);
     siLang1->ExcludeProperty(QStringLiteral("lblHelp"), TLangTable::Captions);
     siLang1->ExcludeProperty(QStringLiteral("acURLParsingCancel"), TLangTable::Captions);
+    // Buttons bound to actions show their action's caption.
+    for (const QPushButton* bound : {btnPaste, btnCancel, Button1, btnTags, Button2, btnNameFormat}) {
+        siLang1->ExcludeProperty(bound->objectName(), TLangTable::Captions);
+    }
     ApplicationEvents1 = new TApplicationEvents(this);
     ApplicationEvents1->setObjectName(QStringLiteral("ApplicationEvents1"));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+void TfrmMain::SetKeyboardOrder() {
+    // The labels name their fields for screen readers and hand the focus on.
+    lblInput->setBuddy(lvFiles);
+    lblOutputFolder->setBuddy(edOutputFolder);
+    lblPresets->setBuddy(cbPresets);
+    // Tab follows the window as it reads, top to bottom and left to right, starting in the job
+    // list; the maker's bar, which only opens web pages, comes last.
+    const QList<QWidget*> order = {lvFiles,
+                                   btnPaste,
+                                   btnCancel,
+                                   Button1,
+                                   btnTags,
+                                   Button2,
+                                   edOutputFolder,
+                                   btnOutput,
+                                   btnNameFormat,
+                                   cbPresets,
+                                   btnOptions,
+                                   btnConvert,
+                                   frToolBar1->btnHome,
+                                   frToolBar1->btnForum,
+                                   frToolBar1->btnNews,
+                                   frToolBar1->btnNewsletter,
+                                   frToolBar1->btnPartners,
+                                   frToolBar1->btnHelp,
+                                   frToolBar1->btnSupport,
+                                   frToolBar1->btnPrograms};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+    lvFiles->setFocus();
+}
+
+void TfrmMain::DescribeForScreenReaders() {
+    // The headings above the list and the folder field name them (the presets are tied to
+    // their label as its buddy: a combo box here is named by its entry); the hint over the
+    // empty list tells what to do with the list. All follow the language.
+    lvFiles->setAccessibleName(Heading(lblInput));
+    edOutputFolder->setAccessibleName(Heading(lblOutputFolder));
+    lvFiles->setAccessibleDescription(lblHelp->text());
+    // "Browse..." alone does not say what it chooses.
+    btnOutput->setAccessibleDescription(lblOutputFolder->text());
 }
 
 void TfrmMain::FitCaptions() {
@@ -562,6 +638,7 @@ void TfrmMain::siLang1ChangeLanguage() {
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
     FitCaptions();
+    DescribeForScreenReaders();
 }
 
 void TfrmMain::ApplicationEvents1Message(QObject* receiver, QEvent* event, bool* handled) {

@@ -175,6 +175,10 @@ private:
     void FormDestroy();
     /// Widens the buttons whose captions need more room in the active language.
     void FitCaptions();
+    void SetKeyboardOrder();
+    /// Accessible names and descriptions that no caption gives by itself; again after a
+    /// language change.
+    void DescribeForScreenReaders();
     /// Tells the user what start-up had to repair or could not do.
     void ReportStartupProblems();
 

@@ -109,6 +109,8 @@ TfrmProcess::TfrmProcess(QWidget* parent) : QDialog(parent), m_mainWindow(parent
     lvProcess = new QTreeWidget(this);
     lvProcess->setObjectName(QStringLiteral("lvProcess"));
     lvProcess->setColumnCount(1);
+    // The log has no heading: no "1" for the translator to claim.
+    lvProcess->setHeaderLabels({QString()});
     lvProcess->setHeaderHidden(true);
     lvProcess->header()->setStretchLastSection(false);
     lvProcess->setColumnWidth(0, kColumnWidth);

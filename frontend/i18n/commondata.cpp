@@ -56,7 +56,17 @@ QString SharedText(const QString& key, const QString& fallback) {
 }
 
 QString TranslationFilePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Translate.sib"));
+    return TranslationFileFor(QCoreApplication::applicationDirPath());
+}
+
+QString TranslationFileFor(const QString& programFolder) {
+    const QString beside = QDir(programFolder).filePath(QStringLiteral("Translate.sib"));
+    if (QFileInfo(beside).isFile()) {
+        return beside;
+    }
+    const QString installed =
+        QDir::cleanPath(programFolder + QStringLiteral("/../share/varnelo/Translate.sib"));
+    return QFileInfo(installed).isFile() ? installed : beside;
 }
 
 bool LoadTranslationFile(TLangDispatcher& dispatcher, const QString& path, int storedLanguage) {

@@ -35,9 +35,13 @@ TLangTranslator& SharedTranslator();
 /// program runs without its translation file).
 QString SharedText(const QString& key, const QString& fallback);
 
-/// Where the program looks for its translation file: "Translate.sib" in the folder of the
+/// Where the program looks for its translation file: TranslationFileFor the folder of the
 /// program file.
 QString TranslationFilePath();
+/// "Translate.sib" in programFolder when it is there (the build tree, a copy run from one
+/// folder), else in the shared data folder of an installed program
+/// (programFolder/../share/varnelo) when it is there, else the first of the two.
+QString TranslationFileFor(const QString& programFolder);
 
 /// The start-up steps of the language list: loads the translation file at path into the
 /// dispatcher when the file exists, then makes storedLanguage (the stored LanguageIndex)

@@ -45,6 +45,22 @@ void MarkTranslatedWindow(QWidget* window, bool marked) {
     }
 }
 
+namespace {
+
+// The tool tip an action without one of its own shows for its caption: without "...",
+// without the "&" of a shortcut letter, trimmed.
+QString CaptionAsToolTip(QString text) {
+    text.remove(QStringLiteral("..."));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&') {
+            text.remove(i, 1);
+        }
+    }
+    return text.trimmed();
+}
+
+} // namespace
+
 std::optional<QString> ControlCaption(const QObject* control) {
     if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
         return button->text();
@@ -83,6 +99,11 @@ bool SetControlCaption(QObject* control, const QString& text) {
 
 std::optional<QString> ControlHint(const QObject* control) {
     if (auto* action = qobject_cast<const QAction*>(control)) {
+        // Without a tool tip of its own an action shows its caption; that follows the
+        // caption's language by itself and is no hint to translate.
+        if (action->toolTip() == CaptionAsToolTip(action->text())) {
+            return QString();
+        }
         return action->toolTip();
     }
     if (auto* widget = qobject_cast<const QWidget*>(control)) {

@@ -107,6 +107,19 @@ TModalResult TLangTranslator::MessageDlg(const QString& text, TMsgDlgType type,
                           [self](const QString& name) { return self ? self->DialogCaption(name) : name; });
 }
 
+QStringList TLangTranslator::ShownKeys(TLangTable table) const {
+    QStringList keys;
+    for (const auto* texts : {&m_builtIn[Index(table)], &m_design[Index(table)]}) {
+        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+            if (!it.value().isEmpty() && !IsExcluded(table, it.key()) && !keys.contains(it.key())) {
+                keys.append(it.key());
+            }
+        }
+    }
+    keys.sort();
+    return keys;
+}
+
 std::optional<QString> TLangTranslator::Resolve(TLangTable table, const QString& key) const {
     const int language = ActiveLanguage();
     const TLangSection* own = m_dispatcher ? m_dispatcher->FileSection(m_section) : nullptr;

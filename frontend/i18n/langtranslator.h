@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "frontend/i18n/langtable.h"
@@ -67,6 +68,10 @@ public:
     QString DialogCaption(const QString& name) const;
     /// A text of any table in the active language; "" when there is none.
     QString Text(TLangTable table, const QString& key) const;
+    /// The keys of a table this translator has a non-empty English text for (built in or the
+    /// window's design), leaving out excluded ones: what its window may show and the
+    /// translation file should hold in every language.
+    QStringList ShownKeys(TLangTable table) const;
 
     /// Shows the localized message dialog (title and button captions from the dialog
     /// captions of the active language) and returns the button pressed.

@@ -21,11 +21,24 @@ QString DurationText(double seconds) {
     return FormatDuration(static_cast<qint32>(seconds));
 }
 
+// A screen reader reads the row's first cell as the whole row: the list has no visible
+// column headings that would tell what the other cells are.
+void DescribeRow(QTreeWidgetItem* item) {
+    QStringList parts;
+    for (const int column : {jcName, jcType, jcDuration}) {
+        if (!item->text(column).isEmpty()) {
+            parts.append(item->text(column));
+        }
+    }
+    item->setData(jcName, Qt::AccessibleTextRole, parts.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 TJobItem::TJobItem() {
     setText(jcName, QStringLiteral("0 %"));
     setTextAlignment(jcDuration, Qt::AlignRight | Qt::AlignVCenter);
+    DescribeRow(this);
 }
 
 TJobItem::~TJobItem() = default;
@@ -48,23 +61,27 @@ TJobItem* AppendPlaceholderRow(QTreeWidget* view) {
 
 void ShowAnalysisProgress(QTreeWidgetItem* item, int percent) {
     item->setText(jcName, QString::number(percent) + QStringLiteral(" %"));
+    DescribeRow(item);
 }
 
 void ShowVideoJob(QTreeWidgetItem* item, const TDownloadingInfo& record) {
     item->setText(jcName, record.PageTitle);
     item->setText(jcType, SharedTranslator().LookupText(QStringLiteral("IDS_157")));
     item->setText(jcDuration, DurationText(record.Duration));
+    DescribeRow(item);
 }
 
 void ShowPlaylistJob(QTreeWidgetItem* item, const TDownloadingInfo& record) {
     item->setText(jcName, record.PageTitle);
     item->setText(jcType, EntriesText(record.EntryCount));
     item->setText(jcDuration, DurationText(record.Duration));
+    DescribeRow(item);
 }
 
 void ShowCheckedEntries(QTreeWidgetItem* item, const TDownloadingInfo& record) {
     item->setText(jcType, EntriesText(CheckedEntryCount(record)));
     item->setText(jcDuration, FormatDuration(CheckedEntrySeconds(record)));
+    DescribeRow(item);
 }
 
 void SetUpJobListView(QTreeWidget* view) {

@@ -4,10 +4,13 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "platform/registry/machinehive.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -25,23 +28,17 @@ struct LoadedLibrary {
 std::mutex g_librariesLock;
 std::map<std::string, LoadedLibrary> g_libraries;
 
+// The user's registrations first, then the machine's (see machinehive.h).
 std::optional<std::u16string> ReadDefaultString(const std::u16string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ, &key) != ERROR_SUCCESS)
+    DWORD type = 0;
+    std::vector<unsigned char> bytes;
+    if (RegQueryClassesRootValue(path.c_str(), nullptr, &type, &bytes) != ERROR_SUCCESS || type != REG_SZ)
         return std::nullopt;
-    std::optional<std::u16string> result;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        std::u16string text(size / sizeof(char16_t), u'\0');
-        if (RegQueryValueExW(key, nullptr, &type, text.data(), &size) == ERROR_SUCCESS) {
-            text.resize(size / sizeof(char16_t));
-            while (!text.empty() && text.back() == u'\0')
-                text.pop_back();
-            result = std::move(text);
-        }
-    }
-    RegCloseKey(key);
-    return result;
+    std::u16string text(bytes.size() / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
+    return text;
 }
 
 HRESULT LoadServer(const std::string& path, LoadedLibrary& library) {

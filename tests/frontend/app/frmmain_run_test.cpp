@@ -23,6 +23,7 @@
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/settings/frmoptions.h"
+#include "tests/support/chainedproxy.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
@@ -98,6 +99,30 @@ private Q_SLOTS:
         QCOMPARE(m_messages, QStringList{"All videos have been converted successfully."});
         m_window->frmProcess->close();
         QVERIFY(m_window->isEnabled());
+    }
+
+    void convertRunsThroughARealProxyServerFromTheOptions() {
+        // tinyproxy between the program and the site: the options' proxy is the only way there.
+        testsupport::ChainedProxy proxy(m_simulator->Port());
+        m_window->frmOptions->edPort->setText(QString::number(proxy.Port()));
+        m_window->ApplyProxy();
+        m_simulator->ClearLog();
+        AddVideo(QStringLiteral("vidOk000001"), QStringLiteral("Plain Song"));
+        m_window->cbPresets->setCurrentIndex(WavPresetPosition);
+        QSignalSpy ended(m_window->conversionRun.get(), &TConversionRun::runEnded);
+        m_window->btnConvert->click();
+        if (ended.isEmpty()) {
+            QVERIFY(ended.wait(120000));
+        }
+        QCOMPARE(m_window->conversionRun->failedCount, 0);
+        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("Plain Song.wav"))));
+        QCOMPARE(m_messages, QStringList{"All videos have been converted successfully."});
+        m_window->frmProcess->close();
+        const auto requests = m_simulator->RequestLog();
+        QVERIFY(!requests.empty());
+        for (const auto& request : requests) {
+            QVERIFY2(request.Header("via").find("tinyproxy") != std::string::npos, request.url.c_str());
+        }
     }
 
     void tagsWithoutASelectedJobAsksForOne() {

@@ -23,7 +23,9 @@
 #include "frontend/app/frmmain.h"
 #include "frontend/app/jobintake.h"
 #include "frontend/app/windowmessages.h"
+#include "frontend/conversion/frmmp3tags.h"
 #include "frontend/conversion/frmnameformat.h"
+#include "frontend/conversion/frmprocess.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
 #include "frontend/jobs/addressanalysis.h"
@@ -667,6 +669,17 @@ private Q_SLOTS:
         });
         window->acNameFormat->trigger();
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", ")));
+
+        // The tag dialog and the process window, as they first appear.
+        for (QDialog* other :
+             {static_cast<QDialog*>(window->frmMP3Tags), static_cast<QDialog*>(window->frmProcess)}) {
+            other->show();
+            clipped = ClippedCaptions(other);
+            QVERIFY(other->grab().save(shots +
+                                       QStringLiteral("/%1-%2.png").arg(other->objectName()).arg(language)));
+            other->hide();
+            QVERIFY2(clipped.isEmpty(), qPrintable(other->objectName() + u' ' + clipped.join(u", ")));
+        }
     }
 };
 
