@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "frontend/shell/datafolders.h"
 
@@ -68,7 +69,22 @@ QString ResultSoundFile(int kind) {
     return {};
 }
 
+namespace {
+
+TResultSoundPlayer& InstalledPlayer() {
+    static TResultSoundPlayer player;
+    return player;
+}
+
+} // namespace
+
+TResultSoundPlayer SetResultSoundPlayer(TResultSoundPlayer player) {
+    return std::exchange(InstalledPlayer(), std::move(player));
+}
+
 bool PlayResultSound(int kind) {
+    if (const TResultSoundPlayer& player = InstalledPlayer())
+        return player(kind);
     const QString file = ResultSoundFile(kind);
     return !file.isEmpty() && PlaySoundFileSync(file);
 }

@@ -1,6 +1,8 @@
 // The sounds at the end of a conversion run, played through the desktop's event sounds.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 /// The sound file of a result kind: 0 success "varnelo/chimes.wav", 1 failure
@@ -13,6 +15,13 @@ QString ResultSoundFile(int kind);
 /// call returns at once. True when a sound played to its end; a kind without a sound
 /// plays nothing and gives false.
 bool PlayResultSound(int kind);
+
+/// Plays the sound of a result kind, as PlayResultSound does.
+using TResultSoundPlayer = std::function<bool(int kind)>;
+/// Replaces what PlayResultSound does (tests: which sound a run asks for, and no sound
+/// system threads left behind); an empty one restores the sound system. Returns the
+/// player installed before.
+TResultSoundPlayer SetResultSoundPlayer(TResultSoundPlayer player);
 
 /// What playing a file asks of the desktop's sound system: a file that exists by its name,
 /// anything else as the default sound, the event "bell".

@@ -23,6 +23,7 @@
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/settings/frmoptions.h"
+#include "frontend/shell/resultsound.h"
 #include "tests/support/chainedproxy.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
@@ -38,12 +39,12 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         m_homeVariable.emplace("HOME", QFile::encodeName(m_home.path()).constData());
         m_configVariable.emplace("XDG_CONFIG_HOME", nullptr);
-        QFile sound(m_home.filePath(QStringLiteral(".asoundrc")));
-        QVERIFY(sound.open(QIODevice::WriteOnly));
-        sound.write("pcm.!default { type null }\n");
-        sound.close();
+        // The run's result sounds are not played: no sound system threads outlive the test.
+        m_soundPlayer = SetResultSoundPlayer([](int) { return true; });
         m_simulator.emplace();
     }
+
+    void cleanupTestCase() { SetResultSoundPlayer(m_soundPlayer); }
 
     void init() {
         m_registry.emplace();
@@ -155,6 +156,7 @@ private Q_SLOTS:
     }
 
 private:
+    TResultSoundPlayer m_soundPlayer;
     TDownloadingInfo& AddVideo(const QString& id, const QString& title) {
         auto record = std::make_unique<TDownloadingInfo>();
         record->Url = QStringLiteral("http://www.youtube.com/watch?v=") + id;

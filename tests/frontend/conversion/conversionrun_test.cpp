@@ -22,6 +22,7 @@
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
+#include "frontend/shell/resultsound.h"
 #include "frontend/shell/shutdown.h"
 #include "packages/wrappers/converterclient.h"
 #include "packages/wrappers/vidrakewrappers.h"
@@ -75,11 +76,6 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toUtf8());
-        // Result sounds go to ALSA's null device.
-        QFile sound(m_home.filePath(QStringLiteral(".asoundrc")));
-        QVERIFY(sound.open(QIODevice::WriteOnly));
-        sound.write("pcm.!default { type null }\n");
-        sound.close();
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
         CoInitialize(nullptr);
         for (const char* library :
@@ -94,9 +90,14 @@ private Q_SLOTS:
             ++m_powerRequests;
             return false;
         });
+        m_soundPlayer = SetResultSoundPlayer([this](int kind) {
+            m_sounds.append(kind);
+            return true;
+        });
     }
 
     void cleanupTestCase() {
+        SetResultSoundPlayer(m_soundPlayer);
         SetPowerRequestSender(m_powerOff);
         m_data.reset();
         m_simulator.reset();
@@ -165,6 +166,7 @@ private Q_SLOTS:
         m_outputOverride.clear();
         m_settingsSaved = 0;
         m_powerRequests = 0;
+        m_sounds.clear();
         m_messages.clear();
         SetMessageDlgAnswerer([this](const TMessageDlgRequest& request) {
             m_messages.append({request.type, request.text});
@@ -220,6 +222,7 @@ private Q_SLOTS:
                                        QStringLiteral("   Second: Song?"), QStringLiteral("   Third Song")}));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text, QStringLiteral("All videos have been converted successfully."));
+        QCOMPARE(m_sounds, QList<int>{0}); // the success chime
         QVERIFY(frmProcess->isVisible());
         QCOMPARE(frmProcess->windowTitle(), QStringLiteral("Conversion finished"));
         QVERIFY(acPaste->isEnabled() && acPasteAndDownload->isEnabled());
@@ -282,6 +285,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
         QVERIFY(m_messages[0].text.startsWith(QStringLiteral("Not all videos could be converted.")));
+        QCOMPARE(m_sounds, QList<int>{1}); // the failure sound
     }
 
     void aVideoThatCannotBeReachedWhileResolvingFailsWithoutReason() {
@@ -553,6 +557,8 @@ private:
     std::unique_ptr<TdmCommonData> m_data;
     TPowerRequestSender m_powerOff;
     int m_powerRequests = 0;
+    TResultSoundPlayer m_soundPlayer;
+    QList<int> m_sounds; // the result sounds the run asked for
 
     std::unique_ptr<QTemporaryDir> m_output;
     std::unique_ptr<QWidget> m_main;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 class InstalledSound : public testing::TestWithParam<int> {};
@@ -34,6 +36,21 @@ TEST(PlayResultSoundTest, ReturnsForEveryKind) {
         EXPECT_FALSE(PlayResultSound(kind)) << "kind " << kind;
         EXPECT_EQ(ResultSoundFile(kind), QString()) << "kind " << kind;
     }
+}
+
+TEST(PlayResultSoundTest, AnInstalledPlayerTakesEveryKindUntilItIsRemoved) {
+    std::vector<int> asked;
+    const TResultSoundPlayer before = SetResultSoundPlayer([&asked](int kind) {
+        asked.push_back(kind);
+        return kind == 0;
+    });
+    EXPECT_FALSE(before); // the sound system, until now
+    EXPECT_TRUE(PlayResultSound(0));
+    EXPECT_FALSE(PlayResultSound(1));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(SetResultSoundPlayer({}));
+    EXPECT_FALSE(PlayResultSound(2)); // back to the sound system: a kind without a sound
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST(PlaySoundFileSyncTest, MissingFileAsksForTheDefaultSoundAndReturns) {
