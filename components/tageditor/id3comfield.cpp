@@ -1,7 +1,6 @@
 // Reading and changing one field of a picture frame through automation types.
 #include "components/tageditor/id3comfield.h"
 
-#include <cstring>
 #include <new>
 
 #include "components/tageditor/tagtypelibrary.h"
@@ -92,20 +91,7 @@ HRESULT CID3ComField::get_Binary(VARIANT* data) noexcept {
     VariantInit(data);
     if (m_fieldType != ID3_FIELD_DATA)
         return E_INVALIDARG;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(m_picture->data.size()));
-    if (!array)
-        return E_OUTOFMEMORY;
-    void* bytes = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &bytes))) {
-        SafeArrayDestroy(array);
-        return E_FAIL;
-    }
-    if (!m_picture->data.empty())
-        std::memcpy(bytes, m_picture->data.data(), m_picture->data.size());
-    SafeArrayUnaccessData(array);
-    data->vt = VT_ARRAY | VT_UI1;
-    data->parray = array;
-    return S_OK;
+    return MakeByteArrayVariant(m_picture->data.data(), m_picture->data.size(), data);
 }
 
 HRESULT CID3ComField::set_Binary(VARIANT data) noexcept {

@@ -212,3 +212,14 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* index, const void* ele
     std::memcpy(at, element, array->cbElements);
     return S_OK;
 }
+
+HRESULT MakeByteArrayVariant(const void* bytes, std::size_t count, VARIANT* value) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
+    if (!array)
+        return E_OUTOFMEMORY;
+    if (count != 0)
+        std::memcpy(array->pvData, bytes, count);
+    value->vt = VT_ARRAY | VT_UI1;
+    value->parray = array;
+    return S_OK;
+}

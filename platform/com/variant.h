@@ -1,6 +1,7 @@
 // VARIANT, the automation value, and the one-dimensional SAFEARRAY it carries arrays in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/com/bstr.h"
@@ -100,6 +101,9 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
 /// Element access by index; BSTR and VARIANT elements are copied in and out.
 HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* index, void* element);
 HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* index, const void* element);
+/// Puts a copy of count bytes into *value as a byte array (VT_ARRAY | VT_UI1, lower bound 0),
+/// the form pictures travel in. *value must be empty; E_OUTOFMEMORY leaves it so.
+HRESULT MakeByteArrayVariant(const void* bytes, std::size_t count, VARIANT* value);
 
 inline constexpr HRESULT DISP_E_ARRAYISLOCKED = MakeHResult(0x8002000D);
 

@@ -1,7 +1,6 @@
 // Downloading cover pictures.
 #include "resolver/objectsupport/coverdownload.h"
 
-#include <cstring>
 #include <vector>
 
 #include "resolver/objectsupport/resultcodes.h"
@@ -23,19 +22,5 @@ HRESULT ReadCoverPicture(const WideString& url, const WideString& proxy, CEventB
     std::vector<std::uint8_t> picture;
     if (FetchBytes({url, proxy, target, ProgressRange{0, 100}}, picture).code != TR_OK)
         return S_OK;
-
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(picture.size()));
-    if (!array)
-        return E_OUTOFMEMORY;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-        SafeArrayDestroy(array);
-        return E_OUTOFMEMORY;
-    }
-    if (!picture.empty())
-        std::memcpy(data, picture.data(), picture.size());
-    SafeArrayUnaccessData(array);
-    cover->vt = VT_ARRAY | VT_UI1;
-    cover->parray = array;
-    return S_OK;
+    return MakeByteArrayVariant(picture.data(), picture.size(), cover);
 }

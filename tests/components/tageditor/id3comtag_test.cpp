@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 
 #include "platform/com/runtime.h"
@@ -22,13 +21,7 @@ const std::string kJapaneseTitleUtf8 = "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5
 /// A VARIANT holding bytes as a byte array, as the program keeps pictures.
 Variant ByteArray(const std::string& bytes) {
     Variant v;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    void* data = nullptr;
-    SafeArrayAccessData(array, &data);
-    std::memcpy(data, bytes.data(), bytes.size());
-    SafeArrayUnaccessData(array);
-    v.vt = VT_ARRAY | VT_UI1;
-    v.parray = array;
+    MakeByteArrayVariant(bytes.data(), bytes.size(), &v);
     return v;
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 
 #include <QDate>
@@ -23,13 +22,7 @@ const std::string kLibrary = VARNELO_TAGRELLE_LIBRARY;
 
 Variant ByteArray(const std::string& bytes) {
     Variant v;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    void* data = nullptr;
-    SafeArrayAccessData(array, &data);
-    std::memcpy(data, bytes.data(), bytes.size());
-    SafeArrayUnaccessData(array);
-    v.vt = VT_ARRAY | VT_UI1;
-    v.parray = array;
+    MakeByteArrayVariant(bytes.data(), bytes.size(), &v);
     return v;
 }
 

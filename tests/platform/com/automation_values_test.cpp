@@ -42,6 +42,21 @@ TEST(Variant, CopyDuplicatesBstrAndClearFreesIt) {
     EXPECT_EQ(copy.vt, VT_EMPTY);
 }
 
+TEST(Variant, BytesBecomeAByteArrayFromIndexZero) {
+    const std::uint8_t picture[3] = {0xFF, 0xD8, 0xFF};
+    for (const std::size_t count : {std::size_t{3}, std::size_t{0}}) {
+        Variant value;
+        ASSERT_EQ(MakeByteArrayVariant(picture, count, &value), S_OK);
+        ASSERT_EQ(value.vt, VT_ARRAY | VT_UI1);
+        LONG low = -1, high = -2;
+        SafeArrayGetLBound(value.parray, 1, &low);
+        SafeArrayGetUBound(value.parray, 1, &high);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(high, static_cast<LONG>(count) - 1);
+        EXPECT_EQ(std::memcmp(value.parray->pvData, picture, count), 0);
+    }
+}
+
 TEST(Variant, ByteArrayRoundTripsThroughCopy) {
     SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 4);
     ASSERT_NE(bytes, nullptr);
