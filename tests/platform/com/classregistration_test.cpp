@@ -3,14 +3,13 @@
 #include "platform/com/classregistration.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
+
+#include <cstdint>
 #include <string>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "tests/support/processrounds.h"
 #include "tests/support/temporaryregistrytest.h"
 
 namespace {
@@ -75,47 +74,20 @@ TEST_F(ClassRegistrationTest, AFailureIsReturnedAndWhatWasWrittenBeforeStays) {
 TEST_F(ClassRegistrationTest, TwoProcessesRegisteringAtOnceBothSucceedAndLeaveItComplete) {
     constexpr int Rounds = 40;
     constexpr int Processes = 2;
-    struct Shared {
-        pthread_barrier_t barrier;
-        HRESULT results[Processes][Rounds];
-    };
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    auto* shared = new (memory) Shared{};
-    pthread_barrierattr_t attributes;
-    pthread_barrierattr_init(&attributes);
-    pthread_barrierattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-    ASSERT_EQ(pthread_barrier_init(&shared->barrier, &attributes, Processes), 0);
     // The file exists before the processes start, so only the registrations meet.
     ASSERT_EQ(RegisterClassEntries(Sample, "/lib/sample.so"), S_OK);
     RegistryCloseConnection();
 
-    std::vector<pid_t> children;
-    for (int process = 0; process < Processes; ++process) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int round = 0; round < Rounds; ++round) {
-                pthread_barrier_wait(&shared->barrier);
-                shared->results[process][round] = RegisterClassEntries(Sample, "/lib/sample.so");
-            }
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const ProcessRoundResults outcome = RunProcessesInRounds(Processes, Rounds, [](int, int) -> std::int64_t {
+        return RegisterClassEntries(Sample, "/lib/sample.so");
+    });
+    ASSERT_TRUE(outcome.childrenEnded);
     for (int round = 0; round < Rounds; ++round) {
         for (int process = 0; process < Processes; ++process)
-            ASSERT_EQ(HResultText(shared->results[process][round]), HResultText(S_OK))
+            ASSERT_EQ(HResultText(static_cast<HRESULT>(outcome.results[process][round])), HResultText(S_OK))
                 << "process " << process << " in round " << round;
     }
     ExpectCompleteEntries("/lib/sample.so");
-    pthread_barrier_destroy(&shared->barrier);
-    munmap(memory, sizeof(Shared));
 }
 
 } // namespace

@@ -8,16 +8,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <latch>
-#include <pthread.h>
 #include <set>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
 
+#include "tests/support/processrounds.h"
 #include "tests/support/readonlyregistry.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistrytest.h"
@@ -623,56 +622,32 @@ TEST_F(RegistryFunctions, OtherWritersWaitForATransactionAndSeeOnlyItsEnd) {
 TEST_F(RegistryFunctions, ThreeProcessesStartingOnANewFileAllSucceed) {
     constexpr int Rounds = 60;
     constexpr int Processes = 3;
-    struct Shared {
-        pthread_barrier_t barrier;
-        LSTATUS results[Processes][Rounds];
-    };
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    auto* shared = new (memory) Shared{};
-    pthread_barrierattr_t attributes;
-    pthread_barrierattr_init(&attributes);
-    pthread_barrierattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-    ASSERT_EQ(pthread_barrier_init(&shared->barrier, &attributes, Processes), 0);
     const auto databaseOf = [&](int round) {
         return (Folder() / ("round-" + std::to_string(round) + ".db")).string();
     };
 
-    std::vector<pid_t> children;
-    for (int process = 0; process < Processes; ++process) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int round = 0; round < Rounds; ++round) {
-                pthread_barrier_wait(&shared->barrier);
-                ::setenv("VARNELO_REGISTRY", databaseOf(round).c_str(), 1);
-                HKEY key = nullptr;
-                LSTATUS status = ERROR_SUCCESS;
-                if (process == 0) {
-                    status = RegCreateKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_ALL_ACCESS, &key);
-                    if (status == ERROR_SUCCESS)
-                        status = RegSetStringValue(key, u"Registered", u"yes");
-                } else {
-                    status = RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key);
-                    if (status == ERROR_FILE_NOT_FOUND) // the writer has not come yet
-                        status = ERROR_SUCCESS;
-                }
-                if (key)
-                    RegCloseKey(key);
-                shared->results[process][round] = status;
-            }
-            _exit(0);
+    const ProcessRoundResults outcome = RunProcessesInRounds(Processes, Rounds, [&](int process, int round) {
+        ::setenv("VARNELO_REGISTRY", databaseOf(round).c_str(), 1);
+        HKEY key = nullptr;
+        LSTATUS status = ERROR_SUCCESS;
+        if (process == 0) {
+            status = RegCreateKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_ALL_ACCESS, &key);
+            if (status == ERROR_SUCCESS)
+                status = RegSetStringValue(key, u"Registered", u"yes");
+        } else {
+            status = RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key);
+            if (status == ERROR_FILE_NOT_FOUND) // the writer has not come yet
+                status = ERROR_SUCCESS;
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        if (key)
+            RegCloseKey(key);
+        return static_cast<std::int64_t>(status);
+    });
+    ASSERT_TRUE(outcome.childrenEnded);
     for (int round = 0; round < Rounds; ++round) {
         for (int process = 0; process < Processes; ++process)
-            ASSERT_EQ(RegistryStatusText(shared->results[process][round]), RegistryStatusText(ERROR_SUCCESS))
+            ASSERT_EQ(RegistryStatusText(static_cast<LSTATUS>(outcome.results[process][round])),
+                      RegistryStatusText(ERROR_SUCCESS))
                 << "process " << process << " in round " << round;
     }
     for (const int round : {0, Rounds - 1}) {
@@ -681,8 +656,6 @@ TEST_F(RegistryFunctions, ThreeProcessesStartingOnANewFileAllSucceed) {
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SharedKey, KEY_READ, &key), ERROR_SUCCESS);
         EXPECT_THAT(ValueNames(key), ::testing::ElementsAre(u"Registered"));
     }
-    pthread_barrier_destroy(&shared->barrier);
-    munmap(memory, sizeof(Shared));
 }
 
 // The moment the race above depends on, made certain: one process is writing the new file
