@@ -2,6 +2,7 @@
 // tagged and reported; blocking calls pump events so that Stop can be pressed.
 #include "frontend/conversion/conversionrun.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 
@@ -19,6 +20,10 @@
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/conversion/mp3tagwriter.h"
 #include "frontend/conversion/outputfolder.h"
+#include "frontend/conversion/outputjournal.h"
+#include "frontend/conversion/resultroom.h"
+#include "frontend/conversion/temporaryoutput.h"
+#include "frontend/conversion/writeproblem.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
@@ -91,6 +96,7 @@ TConversionRun::TConversionRun(const TRunControls& controls, QObject* parent)
 // not point here any more.
 TConversionRun::~TConversionRun() {
     m_controls.video->OnProgress = nullptr;
+    m_temporaryOutput.reset(); // deletes a result the program ends in the middle of
 }
 
 TDownloadingInfo* TConversionRun::JobAt(int row) const {
@@ -215,6 +221,11 @@ std::unique_ptr<TDownloadingInfo> TConversionRun::MakeEntryRecord(TDownloadingIn
 
 void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
     ++videoSeq;
+    if (!m_controls.converter->Created()) {
+        // Known before anything is downloaded: every video would be fetched in vain.
+        FinishVideo(true, TVideoOutcome::NoConverter, Lookup("IDS_306"));
+        return;
+    }
     QString reason;
     TVideoOutcome outcome = TVideoOutcome::Aborted;
     try {
@@ -230,7 +241,7 @@ void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
         ConvertVideo(record);
         break;
     case TVideoOutcome::Aborted:
-        FinishRun(false);
+        AbortRun(reason);
         break;
     case TVideoOutcome::Stopped:
         EndStoppedRun();
@@ -257,7 +268,7 @@ TVideoOutcome TConversionRun::DownloadVideo(TDownloadingInfo& record, QString* r
     }
     record.VideoPicture = cover;
     tempFile = MakeTempDownloadName();
-    if (DownloadToTemp(tempFile) == TVideoOutcome::Aborted) {
+    if (DownloadToTemp(tempFile, reason) == TVideoOutcome::Aborted) {
         return TVideoOutcome::Aborted;
     }
     if (stopRequested) {
@@ -291,6 +302,7 @@ TVideoOutcome TConversionRun::ResolveVideo(const QString& url, std::int32_t vari
             return TVideoOutcome::SiteError;
         }
         if (r == VD_E_CONNECT) {
+            *reason = Lookup("IDS_127");
             return TVideoOutcome::NoConnection;
         }
         if (r == VD_E_BADADDRESS) {
@@ -300,7 +312,7 @@ TVideoOutcome TConversionRun::ResolveVideo(const QString& url, std::int32_t vari
     }
 }
 
-TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
+TVideoOutcome TConversionRun::DownloadToTemp(const QString& file, QString* reason) {
     m_downloading = true;
     m_lastPump = -1;
     const HRESULT r = m_controls.video->Save(Ansi(file).c_str());
@@ -309,20 +321,18 @@ TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
         return TVideoOutcome::Downloaded; // the caller ends the run as stopped
     }
     if (r == VD_S_FILEERROR) {
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->RemoveLastLine();
         QString folder = QFileInfo(file).absolutePath();
         while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
             folder.chop(1);
         }
+        LONG size = 0;
+        m_controls.video->get_Size(&size);
+        *reason = DiagnosedWriteProblem(folder, size, Lookup("IDS_305").arg(folder));
         Message(Lookup("IDS_83") + Gap + folder + Gap + Lookup("IDS_84"));
-        m_controls.frmProcess->AddLine(Lookup("IDS_69"), FailureRed);
         return TVideoOutcome::Aborted;
     }
     if (r == VD_E_CONNECT) {
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->AddLine(Lookup("IDS_81"), FailureRed);
+        *reason = Lookup("IDS_127");
         return TVideoOutcome::Aborted;
     }
     return TVideoOutcome::Downloaded;
@@ -374,7 +384,7 @@ bool TConversionRun::OpenForConversion(const QString& file) {
 void TConversionRun::ConvertVideo(TDownloadingInfo& record) {
     TVideoConverter& converter = *m_controls.converter;
     if (!OpenForConversion(tempFile)) {
-        FinishVideo(true, TVideoOutcome::NotConverted, QString());
+        FinishVideo(true, TVideoOutcome::NotConverted, Lookup("IDS_307"));
         return;
     }
     converter.SetOutputVideoFormat(-1, 0, 0, 0.0, 0);
@@ -394,14 +404,40 @@ void TConversionRun::ConvertVideo(TDownloadingInfo& record) {
         return;
     }
     outputRecord = &record;
-    if (converter.Save(outputFile.toStdU16String()) != S_OK) {
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->AddLine(Lookup("IDS_24") + QLatin1Char(' ') + Lookup("IDS_69"), FailureRed);
-        FinishRun(false);
-        return;
+    if (StartConversion(record, format)) {
+        m_controls.Timer1->start();
     }
-    m_controls.Timer1->start();
+}
+
+bool TConversionRun::StartConversion(const TDownloadingInfo& record, const TAudioFormat& format) {
+    const QString folder = QFileInfo(outputFile).absolutePath();
+    const QString extension = m_controls.presetExtension();
+    double duration = 0.0;
+    m_controls.converter->get_Duration(&duration);
+    m_roomNeeded = RoomNeededForResult(format, duration, extension == QLatin1String(".mp3"),
+                                       PictureBytes(record.VideoPicture) + PictureBytes(record.PlaylistPicture));
+    if (FolderWriteError(ReadFolderState(folder), m_roomNeeded) == ENOSPC) {
+        // Known before the conversion: it would fail, at the latest when tagging needs
+        // the file's size once more.
+        FinishVideo(true, TVideoOutcome::NotWritten, WriteProblemText(folder, ENOSPC));
+        return false;
+    }
+    int error = 0;
+    if (!TemporaryOutput().Create(folder, extension, &error)) {
+        const QString reason = WriteProblemText(folder, error);
+        if (error == ENOSPC || error == EDQUOT) {
+            FinishVideo(true, TVideoOutcome::NotWritten, reason);
+        } else {
+            AbortRun(reason); // nothing at all can be written there
+        }
+        return false;
+    }
+    if (m_controls.converter->Save(TemporaryOutput().Path().toStdU16String()) != S_OK) {
+        TemporaryOutput().Discard();
+        AbortRun(DiagnosedWriteProblem(folder, m_roomNeeded, Lookup("IDS_24")));
+        return false;
+    }
+    return true;
 }
 
 void TConversionRun::Timer1Timer() {
@@ -417,9 +453,13 @@ void TConversionRun::Timer1Timer() {
         DeleteTempFile();
         if (stopRequested) {
             EndStoppedRun();
-        } else if (!QFileInfo(outputFile).isFile()) {
-            // A conversion that failed midway leaves no output file behind.
-            FinishVideo(true, TVideoOutcome::NotConverted, QString());
+        } else if (!QFileInfo(TemporaryOutput().Path()).isFile()) {
+            // A conversion that failed midway leaves no output file behind; a full folder
+            // explains it, else the download does.
+            TemporaryOutput().Discard();
+            FinishVideo(true, TVideoOutcome::NotConverted,
+                        DiagnosedWriteProblem(QFileInfo(outputFile).absolutePath(), m_roomNeeded,
+                                              Lookup("IDS_308")));
         } else {
             m_controls.tmBatch->start();
         }
@@ -439,21 +479,52 @@ void TConversionRun::tmBatchTimer() {
     if (!m_active || !outputRecord) {
         return;
     }
-    if (m_controls.presetExtension() == QLatin1String(".mp3")) {
-        try {
-            WriteTextTags(outputFile, *outputRecord);
-            WritePictureTags(outputFile, *outputRecord);
-        } catch (...) {
-            // The tag editor could not be created: said once per file, the file stays untagged
-            // and the run goes on.
-            HandleCurrentException();
-        }
+    QString reason;
+    if (!CompleteResult(&reason)) {
+        TemporaryOutput().Discard();
+        FinishVideo(true, TVideoOutcome::NotWritten, reason);
+        return;
     }
     FinishVideo(false, TVideoOutcome::Done, QString());
 }
 
+bool TConversionRun::CompleteResult(QString* reason) {
+    const QString partial = TemporaryOutput().Path();
+    const QString folder = QFileInfo(outputFile).absolutePath();
+    if (m_controls.presetExtension() == QLatin1String(".mp3")) {
+        HRESULT tagged = E_FAIL;
+        try {
+            tagged = WriteTextTags(partial, *outputRecord);
+            if (SUCCEEDED(tagged)) {
+                tagged = WritePictureTags(partial, *outputRecord);
+            }
+        } catch (...) {
+            // The tag editor could not be created: said in the error dialog.
+            HandleCurrentException();
+        }
+        if (FAILED(tagged)) {
+            // The tag editor writes into a copy of the whole file: that much room again.
+            const qint64 copy = QFileInfo(partial).size() + PictureBytes(outputRecord->VideoPicture) +
+                                PictureBytes(outputRecord->PlaylistPicture);
+            *reason = DiagnosedWriteProblem(folder, copy, Lookup("IDS_309").arg(folder));
+            return false;
+        }
+    }
+    int error = 0;
+    const QString named = TemporaryOutput().Commit(outputFile, &error);
+    if (named.isEmpty()) {
+        *reason = WriteProblemText(folder, error);
+        return false;
+    }
+    outputFile = named;
+    return true;
+}
+
 void TConversionRun::FinishVideo(bool failed, TVideoOutcome outcome, const QString& reason) {
     DeleteTempFile();
+    if (m_temporaryOutput) {
+        m_temporaryOutput->Discard();
+    }
     outputRecord = nullptr;
     TfrmProcess& process = *m_controls.frmProcess;
     process.SetProgress(100.0 * (videoSeq + 1) / videoTotal);
@@ -471,30 +542,42 @@ void TConversionRun::FinishVideo(bool failed, TVideoOutcome outcome, const QStri
             shown = Lookup("IDS_152");
             break;
         default:
+            shown = reason;
             break;
         }
     }
-    process.RemoveLastLine();
-    process.RemoveLastLine();
+    ShowVideoResult(failed, shown);
     TDownloadingInfo& job = *JobAt(jobIndex);
-    const QColor titleColour = failed ? FailureRed : DefaultColour;
     if (job.IsPlaylist) {
-        process.AddLine(Indent + job.EntryTitles.value(job.Current), titleColour);
-        if (!shown.isEmpty()) {
-            process.AddLine(Indent + QLatin1Char('(') + shown + QLatin1Char(')'), ReasonGrey);
-        }
         AfterListEntry(job);
         return;
-    }
-    process.AddLine(job.PageTitle, titleColour);
-    if (!shown.isEmpty()) {
-        process.AddLine(QLatin1Char('(') + shown + QLatin1Char(')'), FailureRed);
     }
     if (jobIndex < JobCount() - 1) {
         NextJob();
     } else {
         FinishRun(failedCount == 0);
     }
+}
+
+void TConversionRun::ShowVideoResult(bool failed, const QString& reason) {
+    TfrmProcess& process = *m_controls.frmProcess;
+    process.RemoveLastLine();
+    process.RemoveLastLine();
+    const TDownloadingInfo& job = *JobAt(jobIndex);
+    const QString indent = job.IsPlaylist ? Indent : QString();
+    process.AddLine(indent + (job.IsPlaylist ? job.EntryTitles.value(job.Current) : job.PageTitle),
+                    failed ? FailureRed : DefaultColour);
+    if (!reason.isEmpty()) {
+        process.AddLine(indent + QLatin1Char('(') + reason + QLatin1Char(')'), ReasonGrey);
+    }
+}
+
+void TConversionRun::AbortRun(const QString& reason) {
+    ++failedCount;
+    ShowVideoResult(true, reason);
+    const QString indent = JobAt(jobIndex)->IsPlaylist ? Indent : QString();
+    m_controls.frmProcess->AddLine(indent + Lookup("IDS_69"), ReasonGrey);
+    FinishRun(false);
 }
 
 void TConversionRun::FinishRun(bool success) {
@@ -558,7 +641,18 @@ void TConversionRun::DeleteTempFile() {
     }
 }
 
+TTemporaryOutput& TConversionRun::TemporaryOutput() {
+    if (!m_temporaryOutput) {
+        m_outputJournal = std::make_unique<TOutputJournal>(GetUserDataFolder(QStringLiteral("Temp")));
+        m_temporaryOutput = std::make_unique<TTemporaryOutput>(*m_outputJournal);
+    }
+    return *m_temporaryOutput;
+}
+
 void TConversionRun::EndRun() {
+    if (m_temporaryOutput) {
+        m_temporaryOutput->Discard();
+    }
     m_active = false;
     m_stopping = false;
     outputRecord = nullptr;

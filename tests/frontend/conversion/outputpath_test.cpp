@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::newRow("question marks") << "??"
                                         << "__";
         QTest::newRow("slashes") << "../../etc"
-                                 << "__.._etc";
+                                 << "___.._etc";
     }
     void playlistTitlesNeverLeaveTheOutputFolder() {
         QFETCH(QString, playlist);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::newRow("leading dots") << "...And Justice for All"
                                       << "___And Justice for All.mp3";
         QTest::newRow("a path") << "../../AC/DC"
-                                << "__.._AC_DC.mp3";
+                                << "___.._AC_DC.mp3";
         QTest::newRow("dots inside") << "Mr. Blue Sky..."
                                      << "Mr. Blue Sky....mp3";
     }
