@@ -268,6 +268,7 @@ TVideoOutcome TConversionRun::DownloadVideo(TDownloadingInfo& record, QString* r
     }
     record.VideoPicture = cover;
     tempFile = MakeTempDownloadName();
+    Journal().Note(tempFile); // a killed program's download is removed at the next start
     if (DownloadToTemp(tempFile, reason) == TVideoOutcome::Aborted) {
         return TVideoOutcome::Aborted;
     }
@@ -637,14 +638,21 @@ void TConversionRun::EndStoppedRun() {
 void TConversionRun::DeleteTempFile() {
     if (!tempFile.isEmpty()) {
         QFile::remove(tempFile);
+        Journal().Forget(tempFile);
         tempFile.clear();
     }
 }
 
+TOutputJournal& TConversionRun::Journal() {
+    if (!m_outputJournal) {
+        m_outputJournal = std::make_unique<TOutputJournal>(GetUserDataFolder(QStringLiteral("Temp")));
+    }
+    return *m_outputJournal;
+}
+
 TTemporaryOutput& TConversionRun::TemporaryOutput() {
     if (!m_temporaryOutput) {
-        m_outputJournal = std::make_unique<TOutputJournal>(GetUserDataFolder(QStringLiteral("Temp")));
-        m_temporaryOutput = std::make_unique<TTemporaryOutput>(*m_outputJournal);
+        m_temporaryOutput = std::make_unique<TTemporaryOutput>(Journal());
     }
     return *m_temporaryOutput;
 }

@@ -110,6 +110,8 @@ private:
     int JobCount() const;
     /// The temporary file of the video in work goes, whatever the outcome.
     void DeleteTempFile();
+    /// The note of this program's temporary files (made with the first run).
+    TOutputJournal& Journal();
     /// Where the converter writes the result in work (made with the first run).
     TTemporaryOutput& TemporaryOutput();
     /// The run's state returns to idle.

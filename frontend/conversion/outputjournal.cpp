@@ -1,4 +1,4 @@
-// The journal of temporary outputs and its clean-up at start-up.
+// The journal of the run's temporary files and its clean-up at start-up.
 #include "frontend/conversion/outputjournal.h"
 
 #include <fcntl.h>
@@ -131,8 +131,9 @@ void TOutputJournal::Forget(const QString& path) {
     Write();
 }
 
-bool IsTemporaryOutputName(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral("^\\.sv[a-z0-9]{8}\\.[a-z0-9]{1,8}$"));
+bool IsTemporaryFileName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\.sv[a-z0-9]{8}\\.[a-z0-9]{1,8}|video_download_temp_[0-9_]+\\.mp4)$"));
     return pattern.match(fileName).hasMatch();
 }
 
@@ -152,7 +153,7 @@ int CleanUpAbandonedOutputs(const QString& folder) {
             continue;
         }
         for (const QString& path : Decode(ReadAll(fd))) {
-            if (IsTemporaryOutputName(QFileInfo(path).fileName()) && QFile::remove(path)) {
+            if (IsTemporaryFileName(QFileInfo(path).fileName()) && QFile::remove(path)) {
                 ++deleted;
             }
         }

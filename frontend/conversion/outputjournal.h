@@ -1,5 +1,5 @@
-// The program's note of the temporary outputs it is writing, kept where a killed program
-// leaves it, so that the next start can remove what it left behind.
+// The program's note of the temporary files of its run (the results it is writing and their
+// downloads), kept where a killed program leaves it, so that the next start can remove them.
 #pragma once
 
 #include <QString>
@@ -36,11 +36,11 @@ private:
     QStringList m_paths;
 };
 
-/// Whether a file name is one TTemporaryOutput gives: "." + "sv" + eight letters or digits
-/// + an extension. Only such files are ever removed by the clean-up.
-bool IsTemporaryOutputName(const QString& fileName);
+/// Whether a file name is one of the run's temporary files, the only files the clean-up
+/// ever removes: a temporary output ("." + "sv" + eight letters or digits + an extension,
+/// TTemporaryOutput) or a temporary download ("video_download_temp_" + time stamp + ".mp4").
+bool IsTemporaryFileName(const QString& fileName);
 
 /// At start-up: for every journal in folder that no running program holds, deletes the
-/// temporary outputs it lists and the journal itself. Returns how many outputs were
-/// deleted.
+/// temporary files it lists and the journal itself. Returns how many files were deleted.
 int CleanUpAbandonedOutputs(const QString& folder);

@@ -27,6 +27,7 @@
 #include "frontend/jobs/jobitem.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/shell/resultsound.h"
+#include "frontend/update/updatecheck.h"
 #include "tests/components/tageditor/tagreader.h"
 #include "tests/support/chainedproxy.h"
 #include "tests/support/componentregistration.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
 
     void cleanup() {
         m_window.reset();
+        // Each window started an update check; none may outlive the test.
+        StopUpdateChecks();
         SetMessageDlgAnswerer({});
         m_data.reset();
         m_registry.reset();

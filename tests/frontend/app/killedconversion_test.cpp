@@ -48,7 +48,8 @@ protected:
             ASSERT_EQ(CallRegistrationEntry(library, true), S_OK);
         }
         // What the user would have chosen: the site through the options' proxy, and the
-        // output folder.
+        // output folder (taken only when it exists).
+        ASSERT_TRUE(QDir().mkpath(Output()));
         TRegedit settings(QString::fromUtf16(settings::ProductKey), HKEY_CURRENT_USER);
         settings.Write(settings::Proxy, true);
         settings.Write(settings::Address, QStringLiteral("127.0.0.1"));
@@ -92,6 +93,9 @@ TEST_F(KilledConversionTest, LeavesNoFileUnderTheFinalNameAndTheNextStartRemoves
     Start(m_first, {QStringLiteral("http://www.youtube.com/watch?v=vidLongConv"), QStringLiteral("autostartdownload")});
     // Killed once the converter has written into the result.
     const bool converting = WaitFor(240, [this] {
+        if (m_first.state() != QProcess::Running) {
+            return true; // said below
+        }
         const QStringList files = Entries(Output());
         return files.size() == 1 && TemporaryOutputName.match(files.first()).hasMatch() &&
                QFileInfo(QDir(Output()).filePath(files.first())).size() > 0;
@@ -105,12 +109,13 @@ TEST_F(KilledConversionTest, LeavesNoFileUnderTheFinalNameAndTheNextStartRemoves
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
     EXPECT_TRUE(TemporaryOutputName.match(left.first()).hasMatch()) << left.first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(Output()).filePath(QStringLiteral("A Long Conversion.mp3"))));
+    EXPECT_FALSE(Entries(m_home.filePath(QStringLiteral("Documents/Varnelo/Temp"))).isEmpty());
 
     Start(m_second, {});
     EXPECT_TRUE(WaitFor(120, [this] { return Entries(Output()).isEmpty(); }))
         << Entries(Output()).join(u' ').toStdString();
-    const QString temporaryFolder = m_home.filePath(QStringLiteral("Documents/Varnelo/Temp"));
-    EXPECT_TRUE(QDir(temporaryFolder).entryList({QStringLiteral(".outputs-*.journal")}, QDir::Files | QDir::Hidden).isEmpty());
+    // Its download and its journal are gone as well.
+    EXPECT_TRUE(Entries(m_home.filePath(QStringLiteral("Documents/Varnelo/Temp"))).isEmpty());
     EXPECT_EQ(m_second.state(), QProcess::Running);
 }
 

@@ -70,7 +70,7 @@ TEST_F(TemporaryOutputTest, IsAHiddenShortEmptyFileNotedInTheJournal) {
     ASSERT_TRUE(output.Create(Output(), QStringLiteral(".mp3"), &error));
     const QString name = QFileInfo(output.Path()).fileName();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.sv[a-z0-9]{8}\\.mp3$")).match(name).hasMatch()) << name.toStdString();
-    EXPECT_TRUE(IsTemporaryOutputName(name));
+    EXPECT_TRUE(IsTemporaryFileName(name));
     EXPECT_EQ(QFileInfo(output.Path()).absolutePath(), Output());
     EXPECT_EQ(QFileInfo(output.Path()).size(), 0);
     EXPECT_EQ(m_journal.Paths(), QStringList{output.Path()});
@@ -140,8 +140,11 @@ TEST_F(TemporaryOutputTest, AFolderThatCannotTakeTheFileSaysWhy) {
 }
 
 TEST_F(TemporaryOutputTest, TheNextStartDeletesWhatAKilledProgramLeft) {
-    InAKilledChild([this] {
+    const QString download = m_journals.filePath(QStringLiteral("video_download_temp_07_49_19_692.mp4"));
+    InAKilledChild([this, download] {
         TOutputJournal journal(Journals());
+        journal.Note(download);
+        Write(download, "the video");
         TTemporaryOutput output(journal);
         int error = 0;
         if (output.Create(Output(), QStringLiteral(".mp3"), &error)) {
@@ -150,7 +153,8 @@ TEST_F(TemporaryOutputTest, TheNextStartDeletesWhatAKilledProgramLeft) {
         DieKilled();
     });
     ASSERT_EQ(Entries(Output()).size(), 1);
-    EXPECT_EQ(CleanUpAbandonedOutputs(Journals()), 1);
+    ASSERT_TRUE(QFile::exists(download));
+    EXPECT_EQ(CleanUpAbandonedOutputs(Journals()), 2);
     EXPECT_TRUE(Entries(Output()).isEmpty());
     EXPECT_TRUE(Entries(Journals()).isEmpty());
 }
