@@ -415,8 +415,9 @@ bool TConversionRun::StartConversion(const TDownloadingInfo& record, const TAudi
     const QString extension = m_controls.presetExtension();
     double duration = 0.0;
     m_controls.converter->get_Duration(&duration);
-    m_roomNeeded = RoomNeededForResult(format, duration, extension == QLatin1String(".mp3"),
-                                       PictureBytes(record.VideoPicture) + PictureBytes(record.PlaylistPicture));
+    m_roomNeeded =
+        RoomNeededForResult(format, duration, extension == QLatin1String(".mp3"),
+                            PictureBytes(record.VideoPicture) + PictureBytes(record.PlaylistPicture));
     if (FolderWriteError(ReadFolderState(folder), m_roomNeeded) == ENOSPC) {
         // Known before the conversion: it would fail, at the latest when tagging needs
         // the file's size once more.
@@ -458,9 +459,9 @@ void TConversionRun::Timer1Timer() {
             // A conversion that failed midway leaves no output file behind; a full folder
             // explains it, else the download does.
             TemporaryOutput().Discard();
-            FinishVideo(true, TVideoOutcome::NotConverted,
-                        DiagnosedWriteProblem(QFileInfo(outputFile).absolutePath(), m_roomNeeded,
-                                              Lookup("IDS_308")));
+            FinishVideo(
+                true, TVideoOutcome::NotConverted,
+                DiagnosedWriteProblem(QFileInfo(outputFile).absolutePath(), m_roomNeeded, Lookup("IDS_308")));
         } else {
             m_controls.tmBatch->start();
         }

@@ -127,5 +127,5 @@ private:
     std::unique_ptr<TOutputJournal> m_outputJournal; ///< before the output that notes in it
     std::unique_ptr<TTemporaryOutput> m_temporaryOutput;
     qint64 m_roomNeeded = 0; ///< the room the result in work needs in its folder
-    qint64 m_lastPump = -1; ///< when events were last pumped in a transfer (coarse ms); -1 never
+    qint64 m_lastPump = -1;  ///< when events were last pumped in a transfer (coarse ms); -1 never
 };

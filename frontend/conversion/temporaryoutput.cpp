@@ -64,7 +64,8 @@ bool TTemporaryOutput::Create(const QString& folder, const QString& extension, i
             *error = errno != 0 ? errno : EIO;
             return false;
         }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             m_path = path;

@@ -68,7 +68,8 @@ QString WriteProblemText(const QString& folder, int error) {
     case EDQUOT:
         return Text("IDS_304").arg(place);
     default:
-        return Text("IDS_305").arg(place) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+        return Text("IDS_305").arg(place) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(error));
     }
 }
 

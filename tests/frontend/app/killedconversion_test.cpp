@@ -44,7 +44,8 @@ class KilledConversionTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.isValid());
-        for (const char* library : {VARNELO_VIDRAKE_LIBRARY, VARNELO_KALVEX_LIBRARY, VARNELO_TAGRELLE_LIBRARY}) {
+        for (const char* library :
+             {VARNELO_VIDRAKE_LIBRARY, VARNELO_KALVEX_LIBRARY, VARNELO_TAGRELLE_LIBRARY}) {
             ASSERT_EQ(CallRegistrationEntry(library, true), S_OK);
         }
         // What the user would have chosen: the site through the options' proxy, and the
@@ -75,7 +76,8 @@ protected:
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The update check at start-up goes to the simulated site as well.
-        environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:%1").arg(m_simulator.Port()));
+        environment.insert(QStringLiteral("http_proxy"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(m_simulator.Port()));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(SONVALE_PROGRAM), arguments);
@@ -90,7 +92,8 @@ protected:
 };
 
 TEST_F(KilledConversionTest, LeavesNoFileUnderTheFinalNameAndTheNextStartRemovesTheRest) {
-    Start(m_first, {QStringLiteral("http://www.youtube.com/watch?v=vidLongConv"), QStringLiteral("autostartdownload")});
+    Start(m_first, {QStringLiteral("http://www.youtube.com/watch?v=vidLongConv"),
+                    QStringLiteral("autostartdownload")});
     // Killed once the converter has written into the result.
     const bool converting = WaitFor(240, [this] {
         if (m_first.state() != QProcess::Running) {

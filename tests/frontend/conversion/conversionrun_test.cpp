@@ -297,8 +297,9 @@ private Q_SLOTS:
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("(Cannot connect to YouTube.)"),
-                                       QStringLiteral("Third Song")}));
+        QCOMPARE(Lines(),
+                 (QStringList{QStringLiteral("First Song"), QStringLiteral("(Cannot connect to YouTube.)"),
+                              QStringLiteral("Third Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(frmProcess->LineColour(1), Grey);
         QCOMPARE(m_run->failedCount, 1);
@@ -310,8 +311,9 @@ private Q_SLOTS:
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("(Cannot connect to YouTube.)"),
-                                       QStringLiteral("The process has been aborted.")}));
+        QCOMPARE(Lines(),
+                 (QStringList{QStringLiteral("First Song"), QStringLiteral("(Cannot connect to YouTube.)"),
+                              QStringLiteral("The process has been aborted.")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(frmProcess->LineColour(1), Grey);
         QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
@@ -350,9 +352,10 @@ private Q_SLOTS:
         poll.start(20);
         RunToTheEnd();
         QCOMPARE(Lines(),
-                 (QStringList{QStringLiteral("A Long Conversion"),
-                              QStringLiteral("(the conversion failed midway: the download is incomplete or damaged)"),
-                              QStringLiteral("Third Song")}));
+                 (QStringList{
+                     QStringLiteral("A Long Conversion"),
+                     QStringLiteral("(the conversion failed midway: the download is incomplete or damaged)"),
+                     QStringLiteral("Third Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(m_run->failedCount, 1);
         QCOMPARE(OutputFiles(), QStringList{QStringLiteral("Third Song.mp3")});
@@ -383,7 +386,8 @@ private Q_SLOTS:
         AddList(QStringLiteral("A list"), {QStringLiteral("vidRunThree")}, {QStringLiteral("Third Song")},
                 {QStringLiteral("1")});
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("(the converter is not installed)"),
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"),
+                                       QStringLiteral("(the converter is not installed)"),
                                        QStringLiteral("A list"), QStringLiteral("   Third Song"),
                                        QStringLiteral("   (the converter is not installed)")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
@@ -407,9 +411,10 @@ private Q_SLOTS:
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"),
-                                       QStringLiteral("(cannot write to %1: read-only file system)").arg(folder),
-                                       QStringLiteral("The process has been aborted.")}));
+        QCOMPARE(Lines(),
+                 (QStringList{QStringLiteral("First Song"),
+                              QStringLiteral("(cannot write to %1: read-only file system)").arg(folder),
+                              QStringLiteral("The process has been aborted.")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(frmProcess->LineColour(1), Grey);
         QCOMPARE(m_messages.size(), 1);
@@ -434,7 +439,8 @@ private Q_SLOTS:
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(frmProcess->LineColour(1), Grey);
         QCOMPARE(m_run->failedCount, 1);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Third Song.mp3")});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Third Song.mp3")});
         auto tags = ReadTags((folder + QStringLiteral("/Third Song.mp3")).toStdString());
         EXPECT_TAG(tags, "TIT2.text", "Third Song");
         QVERIFY(TemporaryDownloads().isEmpty());
@@ -501,7 +507,9 @@ private Q_SLOTS:
         poll.start(50);
         RunToTheEnd();
         QCOMPARE(whileConverting.size(), 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\.sv[a-z0-9]{8}\\.mp3$")).match(whileConverting.first()).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.sv[a-z0-9]{8}\\.mp3$"))
+                     .match(whileConverting.first())
+                     .hasMatch(),
                  qPrintable(whileConverting.first()));
         QVERIFY(!frmProcess->isVisible());
         QVERIFY(m_messages.isEmpty());
@@ -663,7 +671,8 @@ private:
     /// Every file below the output folder, hidden ones too, relative to it.
     QStringList OutputFiles() const {
         QStringList files;
-        QDirIterator it(m_output->path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(m_output->path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             files << QDir(m_output->path()).relativeFilePath(it.next());
         }

@@ -69,7 +69,8 @@ TEST_F(TemporaryOutputTest, IsAHiddenShortEmptyFileNotedInTheJournal) {
     int error = 0;
     ASSERT_TRUE(output.Create(Output(), QStringLiteral(".mp3"), &error));
     const QString name = QFileInfo(output.Path()).fileName();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.sv[a-z0-9]{8}\\.mp3$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.sv[a-z0-9]{8}\\.mp3$")).match(name).hasMatch())
+        << name.toStdString();
     EXPECT_TRUE(IsTemporaryFileName(name));
     EXPECT_EQ(QFileInfo(output.Path()).absolutePath(), Output());
     EXPECT_EQ(QFileInfo(output.Path()).size(), 0);

@@ -27,16 +27,15 @@ TEST_P(FolderWriteErrorTest, NamesTheFirstCauseTheStateShows) {
     EXPECT_EQ(FolderWriteError(GetParam().state, GetParam().needed), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, FolderWriteErrorTest,
-    testing::Values(StateCase{"Missing", {false, false, false, -1}, 10, ENOENT},
-                    StateCase{"ReadOnly", {true, true, true, 1000}, 10, EROFS},
-                    StateCase{"ReadOnlyAndFull", {true, true, true, 0}, 10, EROFS},
-                    StateCase{"NotOurs", {true, false, false, 1000}, 10, EACCES},
-                    StateCase{"Full", {true, false, true, 99}, 100, ENOSPC},
-                    StateCase{"JustEnough", {true, false, true, 100}, 100, 0},
-                    StateCase{"FreeSpaceUnknown", {true, false, true, -1}, 100, 0}),
-    [](const testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(States, FolderWriteErrorTest,
+                         testing::Values(StateCase{"Missing", {false, false, false, -1}, 10, ENOENT},
+                                         StateCase{"ReadOnly", {true, true, true, 1000}, 10, EROFS},
+                                         StateCase{"ReadOnlyAndFull", {true, true, true, 0}, 10, EROFS},
+                                         StateCase{"NotOurs", {true, false, false, 1000}, 10, EACCES},
+                                         StateCase{"Full", {true, false, true, 99}, 100, ENOSPC},
+                                         StateCase{"JustEnough", {true, false, true, 100}, 100, 0},
+                                         StateCase{"FreeSpaceUnknown", {true, false, true, -1}, 100, 0}),
+                         [](const testing::TestParamInfo<StateCase>& info) { return info.param.name; });
 
 class WriteProblemTextTest : public testing::Test {
 protected:
@@ -50,7 +49,8 @@ TEST_F(WriteProblemTextTest, SaysTheCauseAndThePlace) {
     const QString folder = QStringLiteral("/media/stick/Music");
     EXPECT_EQ(WriteProblemText(folder, EROFS), "cannot write to /media/stick/Music: read-only file system");
     EXPECT_EQ(WriteProblemText(folder, EACCES), "cannot write to /media/stick/Music: permission denied");
-    EXPECT_EQ(WriteProblemText(folder, ENOENT), "cannot write to /media/stick/Music: the folder does not exist");
+    EXPECT_EQ(WriteProblemText(folder, ENOENT),
+              "cannot write to /media/stick/Music: the folder does not exist");
     EXPECT_EQ(WriteProblemText(folder, ENOSPC), "no space left on /media/stick/Music");
     EXPECT_EQ(WriteProblemText(folder, EDQUOT), "no space left on /media/stick/Music");
     EXPECT_EQ(WriteProblemText(folder, EIO),
