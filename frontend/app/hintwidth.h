@@ -2,14 +2,12 @@
 // equally long and the last one never holds a lone word.
 #pragma once
 
-class QFontMetrics;
 class QLabel;
-class QString;
 
-/// The smallest width up to maxWidth at which text wraps into no more lines than it does at
-/// maxWidth.
-int BalancedWrapWidth(const QFontMetrics& metrics, const QString& text, int maxWidth);
+/// The smallest width up to maxWidth at which the word-wrapped label needs no more height
+/// (no more lines) than at maxWidth, measured by the label itself.
+int BalancedWrapWidth(const QLabel* label, int maxWidth);
 
-/// Narrows the word-wrapped label's panel (the label fills it) to the balanced width of the
-/// label's text, its contents margins added; at most maxPanelWidth.
+/// Narrows the word-wrapped label's panel (which the label fills) to the label's balanced
+/// width; at most maxPanelWidth.
 void FitHintPanel(QLabel* label, int maxPanelWidth);

@@ -689,9 +689,11 @@ private Q_SLOTS:
         QCOMPARE(m_commonData->siLangDispatcher1.ActiveLanguage(), language);
         QStringList clipped = ClippedCaptions(window.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", ")));
-        // The hint over the empty list wraps into lines of about equal length.
+        // The hint over the empty list wraps into lines of about equal length, no more of them
+        // than at its widest.
         const QStringList hint = WrappedLines(window->lblHelp);
         QVERIFY(window->pnlHelp->isVisible());
+        QCOMPARE(window->lblHelp->height(), window->lblHelp->heightForWidth(420));
         QVERIFY2(hint.size() <= 2, qPrintable(hint.join(u'|')));
         if (hint.size() == 2) {
             const QFontMetrics metrics(window->lblHelp->font());
