@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <functional>
+#include <stdexcept>
 
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
@@ -57,6 +58,16 @@ protected:
         settings.Write(settings::Port, QString::number(m_simulator.Port()));
         settings.Write(settings::LastOutputFolder, Output());
         RegistryCloseConnection();
+        // The 15-minute stream is made once per machine, which can take longer than one
+        // control request waits: asked again until it is there.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                m_simulator.Media("vidLongConv", "34");
+                break;
+            } catch (const std::runtime_error& error) {
+                ASSERT_LT(attempt, 10) << error.what();
+            }
+        }
     }
 
     void TearDown() override {

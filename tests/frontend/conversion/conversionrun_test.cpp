@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "frontend/conversion/conversionrun.h"
@@ -87,6 +88,19 @@ private Q_SLOTS:
             QCOMPARE(CallRegistrationEntry(library, true), S_OK);
         }
         m_simulator = std::make_unique<testsupport::SiteSimulator>(VARNELO_RUN_SCENARIO);
+        // The 15-minute streams are made before the runs that need them: on a busy machine
+        // making one takes longer than the resolver waits for an answer, and longer than one
+        // control request waits, so they are asked for again until they are there.
+        for (const char* format : {"34", "none"}) {
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    m_simulator->Media("vidLongConv", format);
+                    break;
+                } catch (const std::runtime_error& error) {
+                    QVERIFY2(attempt < 10, error.what());
+                }
+            }
+        }
         m_data = std::make_unique<TdmCommonData>();
         dmCommonData->siLangDispatcher1.SetFileName(TranslationFilePath());
         QVERIFY(dmCommonData->siLangDispatcher1.LoadAllFromFile());
@@ -424,17 +438,18 @@ private Q_SLOTS:
     }
 
     void aFullDiskIsAFailedVideoAndTheRunGoesOn() {
-        // 1 MiB: the 4-second result fits, the 15-minute one (about 21 MB) does not.
+        // 1 MiB: the 4-second result fits, the one-minute one (1.4 MB, and as much again for
+        // the tag editor's copy) does not.
         const ScopedTmpfs disk(1 << 20, false);
         if (!disk.Mounted()) {
             QSKIP(qPrintable(QString::fromStdString(disk.Error())));
         }
         const QString folder = QString::fromStdString(disk.Path());
         edOutputFolder->setText(folder);
-        AddVideo(QStringLiteral("vidLongConv"), QStringLiteral("A Long Conversion"));
+        AddVideo(QStringLiteral("vidMinute01"), QStringLiteral("A Whole Minute"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("A Long Conversion"),
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("A Whole Minute"),
                                        QStringLiteral("(no space left on %1)").arg(folder),
                                        QStringLiteral("Third Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
@@ -661,10 +676,13 @@ private:
         QVERIFY(!m_run->Active());
     }
 
+    /// The process window's lines, whole: a line cut to the column has its whole text as
+    /// its tool tip.
     QStringList Lines() const {
         QStringList lines;
         for (int i = 0; i < frmProcess->lvProcess->topLevelItemCount(); ++i) {
-            lines << frmProcess->lvProcess->topLevelItem(i)->text(0);
+            const QTreeWidgetItem* line = frmProcess->lvProcess->topLevelItem(i);
+            lines << (line->toolTip(0).isEmpty() ? line->text(0) : line->toolTip(0));
         }
         return lines;
     }
