@@ -31,7 +31,11 @@ TFolderState ReadFolderState(const QString& folder) {
     struct statvfs info {};
     if (::statvfs(path.constData(), &info) == 0) {
         state.readOnly = (info.f_flag & ST_RDONLY) != 0;
-        state.freeBytes = static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+        // A file system that reports no size at all (some FUSE and network ones) says
+        // nothing about its free space either.
+        if (info.f_blocks > 0) {
+            state.freeBytes = static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+        }
     }
     state.writable = ::access(path.constData(), W_OK | X_OK) == 0;
     return state;
