@@ -36,7 +36,7 @@ public:
     /// store on productKey, loads the translation file and activates the stored language,
     /// and loads every option. productNumber and productKey are passed on to update checks.
     void InitOptions(std::int32_t productNumber, const QString& productKey);
-    /// Shows the dialog modally with the auto-paste box unless hideAutoPaste (305 or 277
+    /// Shows the dialog modally with the auto-paste box unless hideAutoPaste (373 or 345
     /// pixels high) and stores every option when it closes, however it was closed.
     void ShowOptions(bool hideAutoPaste);
 
@@ -54,6 +54,9 @@ public:
     QLineEdit* edPort;
     QCheckBox* chAutoPaste;
     QCheckBox* chYouTubeShutdown;
+    QCheckBox* chSplitArtist;
+    QCheckBox* chSkipConverted;
+    QCheckBox* chEvenLoudness;
     // Always shown below the page.
     QLabel* lblLanguage;
     QComboBox* cbLang;

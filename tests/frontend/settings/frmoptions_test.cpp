@@ -22,6 +22,7 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
+#include "platform/registry/registry.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistry.h"
@@ -196,6 +197,40 @@ private Q_SLOTS:
         QCOMPARE(store.ReadString(Name(settings::CurrentDrive), QStringLiteral("unset")), QString());
     }
 
+    void theLibraryOptionsStartAsDefaultedAndAreStoredAsDwords() {
+        auto dialog = MakeOptions();
+        QVERIFY(dialog->chSplitArtist->isChecked());
+        QVERIFY(!dialog->chSkipConverted->isChecked());
+        QVERIFY(!dialog->chEvenLoudness->isChecked());
+        WhileShown(*dialog, [&] {
+            dialog->chSplitArtist->click();
+            dialog->chEvenLoudness->click();
+            dialog->btnOk->click();
+        });
+        dialog->ShowOptions(false);
+
+        HKEY key = nullptr;
+        QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER, settings::ProductKey, KEY_READ, &key), ERROR_SUCCESS);
+        for (const auto& [value, expected] :
+             {std::pair{settings::SplitArtist, 0u}, std::pair{settings::SkipConverted, 0u},
+              std::pair{settings::EvenLoudness, 1u}}) {
+            DWORD type = 0;
+            DWORD data = 7;
+            DWORD size = sizeof data;
+            QCOMPARE(RegQueryValueExW(key, value.name, &type, &data, &size), ERROR_SUCCESS);
+            QCOMPARE(type, static_cast<DWORD>(REG_DWORD));
+            QCOMPARE(data, static_cast<DWORD>(expected));
+        }
+        RegCloseKey(key);
+
+        // Read back as stored, also by a dialog of a later start.
+        Store().WriteBool(Name(settings::SkipConverted), true);
+        auto later = MakeOptions();
+        QVERIFY(!later->chSplitArtist->isChecked());
+        QVERIFY(later->chSkipConverted->isChecked());
+        QVERIFY(later->chEvenLoudness->isChecked());
+    }
+
     void everyWayOfClosingStores_data() {
         QTest::addColumn<int>("way");
         QTest::newRow("OK button") << 0;
@@ -350,8 +385,8 @@ private Q_SLOTS:
     void theHeightFollowsTheAutoPasteBox_data() {
         QTest::addColumn<bool>("hideAutoPaste");
         QTest::addColumn<int>("height");
-        QTest::newRow("shown") << false << 305;
-        QTest::newRow("hidden") << true << 277;
+        QTest::newRow("shown") << false << 373;
+        QTest::newRow("hidden") << true << 345;
     }
 
     void theHeightFollowsTheAutoPasteBox() {
