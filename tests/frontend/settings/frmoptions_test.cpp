@@ -418,7 +418,7 @@ private Q_SLOTS:
                 bool done = false;
                 WhileShown(*dialog, [&] {
                     VerifyNoCaptionClipped(*dialog, dispatcher.LanguageName(language));
-                    if (!hideAutoPaste && (language == 1 || language == 2)) {
+                    if (!hideAutoPaste) {
                         const QString dir = QStringLiteral(SONVALE_SCREENSHOT_DIR);
                         QDir().mkpath(dir);
                         dialog->grab().save(dir + QStringLiteral("/options-%1.png").arg(language));
