@@ -1,8 +1,10 @@
-// The EBU R128 scanner of libavfilter as a small graph: buffer source, ebur128, buffer sink.
+// The EBU R128 scanner of libavfilter as a small graph (buffer source, ebur128, buffer sink)
+// fed from a queue by a thread of its own.
 #include "components/converter/loudnessmeter.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -16,6 +18,8 @@ namespace {
 
 /// The scanner's own floor: what it reports while it has measured no sound above it.
 constexpr double kSilenceLufs = -70.0;
+/// Frames waiting for the scanner at most; the encoder waits beyond (a second or so of sound).
+constexpr std::size_t kQueueLimit = 64;
 
 std::optional<double> MetadataNumber(const AVFrame* frame, const char* key) {
     const AVDictionaryEntry* entry = av_dict_get(frame->metadata, key, nullptr, 0);
@@ -31,18 +35,46 @@ std::optional<double> MetadataNumber(const AVFrame* frame, const char* key) {
 } // namespace
 
 CLoudnessMeter::~CLoudnessMeter() {
+    Stop();
     avfilter_graph_free(&m_graph);
 }
 
+void CLoudnessMeter::Stop() {
+    {
+        std::lock_guard lock(m_lock);
+        m_abandoned = true;
+    }
+    m_changed.notify_all();
+    if (m_scanner.joinable())
+        m_scanner.join();
+    for (AVFrame* frame : m_queue)
+        av_frame_free(&frame);
+    m_queue.clear();
+}
+
 bool CLoudnessMeter::Start(int sampleRate, int sampleFormat, const AVChannelLayout& layout) {
-    avfilter_graph_free(&m_graph);
+    Stop();
+    m_abandoned = false;
+    m_failed = false;
     m_integrated.reset();
     m_peak.reset();
+    if (!BuildGraph(sampleRate, sampleFormat, layout))
+        return false;
+    try {
+        m_scanner = std::thread([this] { Scan(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool CLoudnessMeter::BuildGraph(int sampleRate, int sampleFormat, const AVChannelLayout& layout) {
+    avfilter_graph_free(&m_graph);
     m_filtered.reset(av_frame_alloc());
     m_graph = avfilter_graph_alloc();
     if (!m_graph || !m_filtered)
         return false;
-    // The measurement runs on the conversion's worker thread and needs no threads of its own.
+    // The scanner is one thread already; the graph needs none of its own.
     m_graph->nb_threads = 1;
 
     AVChannelLayout described{};
@@ -76,10 +108,51 @@ bool CLoudnessMeter::Start(int sampleRate, int sampleFormat, const AVChannelLayo
 }
 
 bool CLoudnessMeter::Add(const AVFrame* frame) {
-    if (!m_source)
+    AVFrame* reference = av_frame_clone(frame);
+    if (!reference)
         return false;
-    // KEEP_REF gives the graph a reference of its own: the frame still goes to the encoder.
-    if (av_buffersrc_add_frame_flags(m_source, const_cast<AVFrame*>(frame), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [this] { return m_queue.size() < kQueueLimit || m_failed; });
+    if (m_failed) {
+        lock.unlock();
+        av_frame_free(&reference);
+        return false;
+    }
+    m_queue.push_back(reference);
+    lock.unlock();
+    m_changed.notify_all();
+    return true;
+}
+
+void CLoudnessMeter::Scan() {
+    for (;;) {
+        AVFrame* frame = nullptr;
+        {
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_abandoned; });
+            if (m_abandoned)
+                return;
+            frame = m_queue.front();
+            m_queue.pop_front();
+        }
+        m_changed.notify_all();
+        const bool end = frame == nullptr;
+        const bool fed = Feed(frame);
+        av_frame_free(&frame);
+        if (!fed) {
+            std::lock_guard lock(m_lock);
+            m_failed = true;
+        }
+        if (!fed || end) {
+            m_changed.notify_all();
+            return;
+        }
+    }
+}
+
+bool CLoudnessMeter::Feed(AVFrame* frame) {
+    // The graph takes the reference over; null ends the audio and flushes the scanner.
+    if (av_buffersrc_add_frame_flags(m_source, frame, 0) < 0)
         return false;
     return Drain();
 }
@@ -102,13 +175,19 @@ bool CLoudnessMeter::Drain() {
 }
 
 std::optional<CLoudness> CLoudnessMeter::Finish() {
-    if (!m_source)
+    if (!m_scanner.joinable())
         return std::nullopt;
-    const bool flushed = av_buffersrc_add_frame_flags(m_source, nullptr, 0) >= 0 && Drain();
+    {
+        std::unique_lock lock(m_lock);
+        m_queue.push_back(nullptr);
+    }
+    m_changed.notify_all();
+    m_scanner.join();
+    const bool failed = m_failed;
     avfilter_graph_free(&m_graph);
     m_source = nullptr;
     m_sink = nullptr;
-    if (!flushed || !m_integrated || !m_peak || *m_integrated <= kSilenceLufs)
+    if (failed || !m_integrated || !m_peak || *m_integrated <= kSilenceLufs)
         return std::nullopt;
     return CLoudness{*m_integrated, *m_peak};
 }
