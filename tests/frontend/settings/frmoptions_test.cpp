@@ -399,7 +399,7 @@ private Q_SLOTS:
         WhileShown(*dialog, [&] {
             shownHeight = dialog->height();
             // From the page's last row to the language heading there is only the separator.
-            QWidget* lastRow = dialog->chYouTubeShutdown;
+            QWidget* lastRow = dialog->chEvenLoudness;
             band = dialog->lblLanguage->mapTo(dialog.get(), QPoint(0, 0)).y() -
                    lastRow->mapTo(dialog.get(), QPoint(0, lastRow->height())).y();
             bottomMargin =
