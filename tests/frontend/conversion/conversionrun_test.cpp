@@ -748,10 +748,13 @@ private:
         return false;
     }
 
+    /// The lines of the process window, whole: a line too long for its column is shown cut
+    /// short and keeps its whole text as tool tip.
     QStringList Lines() const {
         QStringList lines;
         for (int i = 0; i < frmProcess->lvProcess->topLevelItemCount(); ++i) {
-            lines << frmProcess->lvProcess->topLevelItem(i)->text(0);
+            const QTreeWidgetItem* line = frmProcess->lvProcess->topLevelItem(i);
+            lines << (line->toolTip(0).isEmpty() ? line->text(0) : line->toolTip(0));
         }
         return lines;
     }
