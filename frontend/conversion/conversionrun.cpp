@@ -16,10 +16,13 @@
 #include <QTreeWidget>
 
 #include "frontend/app/apperror.h"
+#include "frontend/conversion/artisttitle.h"
+#include "frontend/conversion/convertedfiles.h"
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/conversion/mp3tagwriter.h"
 #include "frontend/conversion/outputfolder.h"
 #include "frontend/conversion/outputjournal.h"
+#include "frontend/conversion/replaygaintags.h"
 #include "frontend/conversion/resultroom.h"
 #include "frontend/conversion/temporaryoutput.h"
 #include "frontend/conversion/writeproblem.h"
@@ -78,6 +81,17 @@ void ProcessPendingMessages() {
     QCoreApplication::processEvents();
 }
 
+/// The 1-based place of the list entry at Current among the entries the user selected.
+std::int32_t SelectedEntryPosition(const TDownloadingInfo& job) {
+    std::int32_t position = 0;
+    for (int i = 0; i <= job.Current && i < job.EntryChecks.size(); ++i) {
+        if (job.EntryChecks.at(i) == QStringView(EntryChecked)) {
+            ++position;
+        }
+    }
+    return position;
+}
+
 } // namespace
 
 TConversionRun::TConversionRun(const TRunControls& controls, QObject* parent)
@@ -115,6 +129,8 @@ void TConversionRun::StartRun() {
         return;
     }
     videoTotal = videos;
+    m_library = m_controls.libraryOptions ? m_controls.libraryOptions() : TLibraryOptions{};
+    m_converted = std::make_unique<TConvertedFiles>(TConvertedFiles::DefaultPath());
     BeginRun();
     jobIndex = -1;
     videoSeq = -1;
@@ -207,6 +223,8 @@ std::unique_ptr<TDownloadingInfo> TConversionRun::MakeEntryRecord(TDownloadingIn
     record->IsPlaylist = false;
     record->FromPlaylist = true;
     record->PlaylistTitle = job.PageTitle;
+    record->Track = SelectedEntryPosition(job);
+    record->TrackCount = CheckedEntryCount(job);
     if (job.PlayList) {
         *m_controls.listCoverBusy = true;
         const HRESULT hr = job.PlayList->GetCover(record->PlaylistPicture.Put());
@@ -220,6 +238,12 @@ std::unique_ptr<TDownloadingInfo> TConversionRun::MakeEntryRecord(TDownloadingIn
 
 void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
     ++videoSeq;
+    if (m_library.splitArtist) {
+        SplitArtistFromTitle(record);
+    }
+    if (m_library.skipConverted && SkipConvertedVideo(record)) {
+        return;
+    }
     if (!m_controls.converter->Created()) {
         // Known before anything is downloaded: every video would be fetched in vain.
         FinishVideo(true, TVideoOutcome::NoConverter, Lookup("IDS_306"));
@@ -404,6 +428,7 @@ void TConversionRun::ConvertVideo(TDownloadingInfo& record) {
         return;
     }
     outputRecord = &record;
+    converter.put_MeasureLoudness(MeasuresLoudness());
     if (StartConversion(record, format)) {
         m_controls.Timer1->start();
     }
@@ -486,6 +511,8 @@ void TConversionRun::tmBatchTimer() {
         FinishVideo(true, TVideoOutcome::NotWritten, reason);
         return;
     }
+    m_converted->Remember(TConvertedFiles::VideoIdOf(outputRecord->Url), PresetKey(),
+                          QFileInfo(outputFile).absoluteFilePath());
     FinishVideo(false, TVideoOutcome::Done, QString());
 }
 
@@ -498,6 +525,9 @@ bool TConversionRun::CompleteResult(QString* reason) {
             tagged = WriteTextTags(partial, *outputRecord);
             if (SUCCEEDED(tagged)) {
                 tagged = WritePictureTags(partial, *outputRecord);
+            }
+            if (SUCCEEDED(tagged)) {
+                tagged = WriteLoudnessTags(partial);
             }
         } catch (...) {
             // The tag editor could not be created: said in the error dialog.
@@ -548,12 +578,13 @@ void TConversionRun::FinishVideo(bool failed, TVideoOutcome outcome, const QStri
         }
     }
     ShowVideoResult(failed, shown);
-    TDownloadingInfo& job = *JobAt(jobIndex);
+    ContinueAfterVideo(*JobAt(jobIndex));
+}
+
+void TConversionRun::ContinueAfterVideo(TDownloadingInfo& job) {
     if (job.IsPlaylist) {
         AfterListEntry(job);
-        return;
-    }
-    if (jobIndex < JobCount() - 1) {
+    } else if (jobIndex < JobCount() - 1) {
         NextJob();
     } else {
         FinishRun(failedCount == 0);
@@ -579,6 +610,63 @@ void TConversionRun::AbortRun(const QString& reason) {
     const QString indent = JobAt(jobIndex)->IsPlaylist ? Indent : QString();
     m_controls.frmProcess->AddLine(indent + Lookup("IDS_69"), ReasonGrey);
     FinishRun(false);
+}
+
+void TConversionRun::SplitArtistFromTitle(TDownloadingInfo& record) const {
+    // What the user typed in the tag dialog stays as typed. The title is split before it is
+    // cleaned: cleaning turns ":" into "-" and could make a dash that was never there.
+    if (!record.Artist.isEmpty() || record.Title != m_controls.makeSafeFileName(record.PageTitle)) {
+        return;
+    }
+    if (const std::optional<TArtistTitle> parts = SplitArtistTitle(record.PageTitle)) {
+        record.Artist = m_controls.makeSafeFileName(parts->artist);
+        record.Title = m_controls.makeSafeFileName(parts->title);
+    }
+}
+
+bool TConversionRun::SkipConvertedVideo(TDownloadingInfo& record) {
+    const QString file = m_converted->Lookup(TConvertedFiles::VideoIdOf(record.Url), PresetKey());
+    // A file deleted or moved since is converted again.
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        return false;
+    }
+    TfrmProcess& process = *m_controls.frmProcess;
+    process.SetProgress(100.0 * (videoSeq + 1) / videoTotal);
+    process.RemoveLastLine();
+    process.RemoveLastLine();
+    TDownloadingInfo& job = *JobAt(jobIndex);
+    const QString indent = job.IsPlaylist ? Indent : QString();
+    process.AddLine(indent + (job.IsPlaylist ? job.EntryTitles.value(job.Current) : job.PageTitle),
+                    ReasonGrey);
+    process.AddLine(indent + QLatin1Char('(') + Lookup("IDS_158") + QLatin1Char(' ') +
+                        QDir::toNativeSeparators(file) + QLatin1Char(')'),
+                    ReasonGrey);
+    ContinueAfterVideo(job);
+    return true;
+}
+
+QString TConversionRun::PresetKey() const {
+    const TAudioFormat format = m_controls.audioFormat();
+    return QStringLiteral("%1:%2:%3:%4%5")
+        .arg(format.format)
+        .arg(format.bitRate)
+        .arg(format.sampleRate)
+        .arg(format.channels)
+        .arg(m_controls.presetExtension());
+}
+
+bool TConversionRun::MeasuresLoudness() const {
+    // WAV files carry no tags, so there is nowhere to put the result.
+    return m_library.evenLoudness && m_controls.presetExtension() == QLatin1String(".mp3");
+}
+
+HRESULT TConversionRun::WriteLoudnessTags(const QString& path) {
+    double loudness = 0.0;
+    double peak = 0.0;
+    if (MeasuresLoudness() && m_controls.converter->GetLoudness(&loudness, &peak) == S_OK) {
+        return WriteReplayGainTags(path, loudness, peak);
+    }
+    return S_OK;
 }
 
 void TConversionRun::FinishRun(bool success) {
@@ -664,5 +752,6 @@ void TConversionRun::EndRun() {
     m_stopping = false;
     outputRecord = nullptr;
     m_entryRecord.reset();
+    m_converted.reset();
     Q_EMIT runEnded();
 }

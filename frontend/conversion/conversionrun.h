@@ -12,6 +12,7 @@
 #include "frontend/conversion/runcontrols.h"
 #include "platform/com/hresult.h"
 
+class TConvertedFiles;
 class TDownloadingInfo;
 class TOutputJournal;
 class TTemporaryOutput;
@@ -108,6 +109,19 @@ private:
     std::unique_ptr<TDownloadingInfo> MakeEntryRecord(TDownloadingInfo& job);
     TDownloadingInfo* JobAt(int row) const;
     int JobCount() const;
+    /// After a video: the next entry of a list job, or the next job, or the end.
+    void ContinueAfterVideo(TDownloadingInfo& job);
+    /// Tags still as the analysis made them take artist and title from "Artist - Title".
+    void SplitArtistFromTitle(TDownloadingInfo& record) const;
+    /// With "skip" on, a video whose recorded output of the preset still exists is passed
+    /// over with a grey line naming the file, and the run goes on; true then.
+    bool SkipConvertedVideo(TDownloadingInfo& record);
+    /// What identifies the preset in the converted-files record.
+    QString PresetKey() const;
+    bool MeasuresLoudness() const;
+    /// The measured loudness as ReplayGain tags of the MP3 result at path, when there is
+    /// one; the tag editor's result.
+    HRESULT WriteLoudnessTags(const QString& path);
     /// The temporary file of the video in work goes, whatever the outcome.
     void DeleteTempFile();
     /// The note of this program's temporary files (made with the first run).
@@ -124,6 +138,8 @@ private:
     bool m_stopping = false;
     bool m_downloading = false; ///< the video object's Save is running: its events are bytes
     std::unique_ptr<TDownloadingInfo> m_entryRecord;
+    TLibraryOptions m_library;                       ///< taken at the start of the run
+    std::unique_ptr<TConvertedFiles> m_converted;    ///< open while the run is active
     std::unique_ptr<TOutputJournal> m_outputJournal; ///< before the output that notes in it
     std::unique_ptr<TTemporaryOutput> m_temporaryOutput;
     qint64 m_roomNeeded = 0; ///< the room the result in work needs in its folder

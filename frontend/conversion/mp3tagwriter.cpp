@@ -36,6 +36,7 @@ HRESULT WriteTextTags(const QString& path, const TBasicInfo& record) {
         return linked;
     }
     tag.set_Track(record.Track);
+    tag.set_TrackCount(record.TrackCount);
     tag.set_Genre(record.Genre);
     tag.set_Year(record.Year.toStdU16String());
     tag.set_Title(record.Title.toStdU16String());
