@@ -179,6 +179,7 @@ void TfrmMain::Construct() {
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
     CreateJobList();
+    ApplySiteEngine();
     ApplyProxy();
     FitCaptions();
     DescribeForScreenReaders();
@@ -581,6 +582,10 @@ void TfrmMain::ApplyProxy() {
     CHttpVideoDownload1.SetProxy(name.Get());
 }
 
+void TfrmMain::ApplySiteEngine() {
+    UseSiteEngine(frmOptions->SiteEngineChoice(), frmOptions->ProxyText(), CHttpVideoDownload1, CYoutubePlayList1);
+}
+
 void TfrmMain::ReportStartupProblems() {
     ReportReplacedRegistry();
     if (!m_converterProblem.isEmpty()) {
@@ -625,6 +630,7 @@ void TfrmMain::acNameFormatExecute() {
 void TfrmMain::btnOptionsClick() {
     const bool autoPasteBefore = frmOptions->chAutoPaste->isChecked();
     frmOptions->ShowOptions(false);
+    ApplySiteEngine();
     ApplyProxy();
     if (!autoPasteBefore && frmOptions->chAutoPaste->isChecked()) {
         analysis->quietAnalysis = true;

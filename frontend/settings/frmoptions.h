@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "frontend/settings/siteengine.h"
+
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -43,6 +45,8 @@ public:
     /// The video component's proxy: edAddress + ":" + edPort while chProxy is checked,
     /// else "". Not validated: an empty address or port gives ":" and what there is.
     QString ProxyText() const;
+    /// The engine chosen in cbSiteEngine.
+    TSiteEngine SiteEngineChoice() const;
 
     std::int32_t ProductNumber = 0;
 
@@ -54,6 +58,9 @@ public:
     QLineEdit* edPort;
     QCheckBox* chAutoPaste;
     QCheckBox* chYouTubeShutdown;
+    QLabel* lblSiteEngine;
+    QComboBox* cbSiteEngine; ///< "builtin" or "yt-dlp", in that order
+    QLabel* lblSiteEngineProgram; ///< the yt-dlp found and its version, or how to install it
     // Always shown below the page.
     QLabel* lblLanguage;
     QComboBox* cbLang;
@@ -85,6 +92,8 @@ private:
     void LoadOptions();
     void SaveOptions();
     void SetCodeCaptions();
+    /// Says which yt-dlp the yt-dlp engine finds, or that none can be used.
+    void ShowSiteEngineProgram();
 
     void btnOkClick();
     void btnUpdateClick();

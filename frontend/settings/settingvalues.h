@@ -56,6 +56,9 @@ inline constexpr BoolValue Proxy{u"Proxy", false};
 inline constexpr StringValue Address{u"Address", u""};
 inline constexpr StringValue Port{u"Port", u""};
 inline constexpr BoolValue YouTubeShutdown{u"YouTubeShutdown", false};
+/// The engine that talks to the sites: "builtin" (Vidrake) or "yt-dlp"; anything else
+/// reads as "builtin".
+inline constexpr StringValue SiteEngine{u"SiteEngine", u"builtin"};
 // Values of pages this program never shows; written back as they were loaded.
 inline constexpr BoolValue EjectAfterBurning{u"EjectAfterBurning", true};
 inline constexpr BoolValue VerifyAfterBurning{u"VerifyAfterBurning", false};
