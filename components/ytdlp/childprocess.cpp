@@ -1,6 +1,7 @@
 // The child process: posix_spawn with a group of its own, non-blocking pipes, poll.
 #include "components/ytdlp/childprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,7 +60,8 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A group of its own, so that a stop reaches the program and every child it started.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -95,7 +97,8 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     return true;
 }
 
-bool CChildProcess::ReadInto(int& fd, std::string& pending, const std::function<void(const std::string&)>& onLine) {
+bool CChildProcess::ReadInto(int& fd, std::string& pending,
+                             const std::function<void(const std::string&)>& onLine) {
     char buffer[8192];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -114,7 +117,8 @@ bool CChildProcess::ReadInto(int& fd, std::string& pending, const std::function<
     }
 }
 
-bool CChildProcess::Pump(std::chrono::milliseconds wait, const std::function<void(const std::string&)>& onOutput,
+bool CChildProcess::Pump(std::chrono::milliseconds wait,
+                         const std::function<void(const std::string&)>& onOutput,
                          const std::function<void(const std::string&)>& onError) {
     if (m_pid <= 0)
         return false;

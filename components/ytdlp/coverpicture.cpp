@@ -1,7 +1,9 @@
 // Covers: libcurl for the transfer, libwebp to decode, libjpeg to encode.
 #include "components/ytdlp/coverpicture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -93,9 +95,10 @@ CoverFetch FetchCoverPicture(const std::string& url, const std::string& proxy,
         return CoverFetch::Cancelled;
     if (code != CURLE_OK) {
         bytes->clear();
-        *failure = transfer.tooLarge ? "the picture " + url + " is larger than 16 MiB"
-                                     : "the picture " + url + " cannot be fetched: " +
-                                           (error[0] ? error : curl_easy_strerror(code));
+        *failure = transfer.tooLarge
+                       ? "the picture " + url + " is larger than 16 MiB"
+                       : "the picture " + url +
+                             " cannot be fetched: " + (error[0] ? error : curl_easy_strerror(code));
         return CoverFetch::Failed;
     }
     return CoverFetch::Ok;

@@ -1,6 +1,7 @@
 // Parsing the download progress lines.
 #include "components/ytdlp/downloadprogress.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "components/ytdlp/ytdlprun.h"

@@ -1,8 +1,10 @@
 // The shared part of the engine's objects.
 #include "components/ytdlp/engineobject.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "components/ytdlp/coverpicture.h"
 
@@ -10,9 +12,10 @@ namespace {
 
 // yt-dlp's words for a request that could not be made, as opposed to a site's refusal.
 bool IsConnectionFailure(const std::string& reason) {
-    for (const char* sign : {"urlopen error", "Connection refused", "timed out", "Tunnel connection failed",
-                             "Name or service not known", "Temporary failure in name resolution",
-                             "Connection reset", "Remote end closed connection", "Unable to connect to proxy"})
+    for (const char* sign :
+         {"urlopen error", "Connection refused", "timed out", "Tunnel connection failed",
+          "Name or service not known", "Temporary failure in name resolution", "Connection reset",
+          "Remote end closed connection", "Unable to connect to proxy"})
         if (reason.find(sign) != std::string::npos)
             return true;
     return false;

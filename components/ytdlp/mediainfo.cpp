@@ -49,7 +49,8 @@ std::optional<MediaInfo> ParseMediaInfo(const std::string& json) {
     if (!info.isPlaylist) {
         info.streamUrl = Text(root, "url");
         info.streamProtocol = Text(root, "protocol");
-        const double size = Number(root, "filesize") > 0 ? Number(root, "filesize") : Number(root, "filesize_approx");
+        const double size =
+            Number(root, "filesize") > 0 ? Number(root, "filesize") : Number(root, "filesize_approx");
         info.streamSize = static_cast<std::int64_t>(size);
         return info;
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct MediaEntry {
-    std::string url;       ///< the entry's page address
+    std::string url; ///< the entry's page address
     std::string title;
     double duration = 0.0; ///< seconds; 0 when unknown
     std::string thumbnail; ///< picture address; empty when unknown
@@ -17,11 +17,11 @@ struct MediaEntry {
 struct MediaInfo {
     bool isPlaylist = false;
     std::string title;
-    double duration = 0.0;   ///< seconds; 0 when unknown
-    std::string thumbnail;   ///< the item's or the list's picture address; empty when unknown
-    std::string streamUrl;   ///< the chosen stream's address (media items only)
-    std::int64_t streamSize = 0; ///< its size in bytes: exact, or yt-dlp's estimate; 0 when unknown
-    std::string streamProtocol;  ///< "http", "https", "m3u8_native", ...
+    double duration = 0.0;           ///< seconds; 0 when unknown
+    std::string thumbnail;           ///< the item's or the list's picture address; empty when unknown
+    std::string streamUrl;           ///< the chosen stream's address (media items only)
+    std::int64_t streamSize = 0;     ///< its size in bytes: exact, or yt-dlp's estimate; 0 when unknown
+    std::string streamProtocol;      ///< "http", "https", "m3u8_native", ...
     std::vector<MediaEntry> entries; ///< playlists only
 };
 

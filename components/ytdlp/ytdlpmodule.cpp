@@ -33,8 +33,8 @@ COMPONENT_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** p
         return E_POINTER;
     *ppv = nullptr;
     IClassFactory* factory = clsid == CLSID_CYtdlpVideoDownload ? static_cast<IClassFactory*>(&g_videoFactory)
-                             : clsid == CLSID_CYtdlpPlayList    ? static_cast<IClassFactory*>(&g_playListFactory)
-                                                                : nullptr;
+                             : clsid == CLSID_CYtdlpPlayList ? static_cast<IClassFactory*>(&g_playListFactory)
+                                                             : nullptr;
     if (!factory)
         return CLASS_E_CLASSNOTAVAILABLE;
     return factory->QueryInterface(riid, ppv);

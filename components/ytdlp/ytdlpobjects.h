@@ -2,8 +2,8 @@
 // the contracts' interfaces, each also answering ISiteEngineInfo.
 #pragma once
 
-#include "components/ytdlp/ytdlptypelibrary.h"
 #include "components/ytdlp/ytdlpplaylist.h"
+#include "components/ytdlp/ytdlptypelibrary.h"
 #include "components/ytdlp/ytdlpvideodownload.h"
 #include "interfaces/siteengineinterface.h"
 #include "interfaces/vidrakecomponentobject.h"
@@ -11,8 +11,8 @@
 extern const ComponentClassInfo YtdlpVideoDownloadInfo;
 extern const ComponentClassInfo YtdlpPlayListInfo;
 
-class CYtdlpVideoDownloadObject final
-    : public CComponentObject<CYtdlpVideoDownload, IHttpVideoDownload, YtdlpVideoDownloadInfo, ISiteEngineInfo> {
+class CYtdlpVideoDownloadObject final : public CComponentObject<CYtdlpVideoDownload, IHttpVideoDownload,
+                                                                YtdlpVideoDownloadInfo, ISiteEngineInfo> {
 public:
     using CComponentObject::CComponentObject;
     using Base = CYtdlpVideoDownload;
@@ -48,7 +48,9 @@ public:
     HRESULT Open(const char* URL) noexcept override { return Base::Open(URL); }
     HRESULT GetTitle(BSTR* pVal) noexcept override { return Base::GetTitle(pVal); }
     HRESULT GetLinksCount(LONG* pVal) noexcept override { return Base::GetLinksCount(pVal); }
-    HRESULT GetLinkTitle(LONG nIndex, BSTR* pVal) noexcept override { return Base::GetLinkTitle(nIndex, pVal); }
+    HRESULT GetLinkTitle(LONG nIndex, BSTR* pVal) noexcept override {
+        return Base::GetLinkTitle(nIndex, pVal);
+    }
     HRESULT GetLinkURL(LONG nIndex, BSTR* pVal) noexcept override { return Base::GetLinkURL(nIndex, pVal); }
     HRESULT GetLinkDuration(LONG nIndex, double* pVal) noexcept override {
         return Base::GetLinkDuration(nIndex, pVal);

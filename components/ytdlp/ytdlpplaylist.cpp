@@ -48,7 +48,8 @@ HRESULT CYtdlpPlayList::GetLinksCount(LONG* pVal) noexcept {
 
 HRESULT CYtdlpPlayList::GetLinkTitle(LONG nIndex, BSTR* pVal) noexcept {
     return AtEngineBoundary([&] {
-        const HRESULT hr = ReturnUtf8(ValidIndex(nIndex) ? m_info.entries[nIndex].title : std::string(), pVal);
+        const HRESULT hr =
+            ReturnUtf8(ValidIndex(nIndex) ? m_info.entries[nIndex].title : std::string(), pVal);
         return FAILED(hr) ? hr : ValidIndex(nIndex) ? S_OK : E_INVALIDARG;
     });
 }

@@ -1,6 +1,7 @@
 // Finding yt-dlp on the PATH and asking its version, once per program file.
 #include "components/ytdlp/ytdlpprogram.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -30,7 +31,8 @@ YtdlpProgram AskVersion(const std::string& path) {
     }
     static const std::regex dated(R"(\d{4}\.\d{2}\.\d{2}(\.\d+)?)");
     if (!std::regex_match(version, dated)) {
-        program.problem = "yt-dlp (" + path + ") reports no known version (\"" + version + "\"); " + InstallHint;
+        program.problem =
+            "yt-dlp (" + path + ") reports no known version (\"" + version + "\"); " + InstallHint;
         return program;
     }
     program.version = version;
@@ -53,8 +55,9 @@ std::string FindOnPath(const std::string& name) {
         if (folder.empty())
             continue;
         const std::string candidate = folder + "/" + name;
-        struct stat info{};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return {};
@@ -64,9 +67,10 @@ YtdlpProgram FindYtdlp() {
     const std::string path = FindOnPath("yt-dlp");
     if (path.empty())
         return {{}, {}, std::string("yt-dlp is not installed (not found on the PATH); ") + InstallHint};
-    struct stat info{};
+    struct stat info {};
     stat(path.c_str(), &info);
-    const long long modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    const long long modified =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     static std::mutex guard;
     static std::map<std::string, KnownProgram> known;
     {

@@ -104,9 +104,10 @@ YtdlpRunResult RunYtdlp(const YtdlpProgram& program, const std::vector<std::stri
     }
     if (child.ExitCode() != 0) {
         result.outcome = YtdlpOutcome::Failed;
-        result.reason = !errorLine.empty()   ? errorLine
-                        : !lastMessage.empty() ? lastMessage
-                                               : "yt-dlp ended with exit code " + std::to_string(child.ExitCode());
+        result.reason = !errorLine.empty() ? errorLine
+                        : !lastMessage.empty()
+                            ? lastMessage
+                            : "yt-dlp ended with exit code " + std::to_string(child.ExitCode());
     }
     return result;
 }

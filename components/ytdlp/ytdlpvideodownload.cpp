@@ -1,12 +1,16 @@
 // The engine's video object.
 #include "components/ytdlp/ytdlpvideodownload.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 #include <curl/curl.h>
@@ -118,7 +122,8 @@ std::int64_t CYtdlpVideoDownload::ProbeStreamSize() const {
             curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, stallSeconds);
             curl_off_t length = -1;
             if (curl_easy_perform(curl.get()) == CURLE_OK &&
-                curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+                curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+                length > 0)
                 return length;
         }
     }
@@ -151,31 +156,30 @@ HRESULT CYtdlpVideoDownload::DoSave(const std::string& fileName) {
             m_strErrorBox = Utf8ToWide(description.Path() + ": " + std::strerror(errno));
             return VD_S_FILEERROR;
         }
-        const bool written =
-            std::fwrite(m_resolution.json.data(), 1, m_resolution.json.size(), json) == m_resolution.json.size();
+        const bool written = std::fwrite(m_resolution.json.data(), 1, m_resolution.json.size(), json) ==
+                             m_resolution.json.size();
         if (std::fclose(json) != 0 || !written) {
             m_strErrorBox = Utf8ToWide(description.Path() + ": cannot be written");
             return VD_S_FILEERROR;
         }
     }
     std::int32_t written = 0;
-    const YtdlpRunResult run = Run({"--load-info-json", description.Path(), "-f", "bestaudio/best", "--no-part",
-                                    "--no-continue", "--no-mtime", "--fixup", "never", "--newline",
-                                    "--progress-template", DownloadProgressTemplate(), "-o",
-                                    OutputTemplate(download.Path())},
-                                   written,
-                                   [&](const std::string& line) {
-                                       const std::optional<DownloadProgress> progress = ParseDownloadProgress(line);
-                                       if (!progress)
-                                           return false;
-                                       written = static_cast<std::int32_t>(
-                                           std::min<std::int64_t>(progress->downloaded, INT32_MAX));
-                                       return FireCancelled(written);
-                                   });
+    const YtdlpRunResult run =
+        Run({"--load-info-json", description.Path(), "-f", "bestaudio/best", "--no-part", "--no-continue",
+             "--no-mtime", "--fixup", "never", "--newline", "--progress-template", DownloadProgressTemplate(),
+             "-o", OutputTemplate(download.Path())},
+            written, [&](const std::string& line) {
+                const std::optional<DownloadProgress> progress = ParseDownloadProgress(line);
+                if (!progress)
+                    return false;
+                written = static_cast<std::int32_t>(std::min<std::int64_t>(progress->downloaded, INT32_MAX));
+                return FireCancelled(written);
+            });
     if (const HRESULT hr = ResultOf(run); hr != S_OK)
         return hr;
     if (std::rename(download.Path().c_str(), fileName.c_str()) != 0) {
-        m_strErrorBox = Utf8ToWide("yt-dlp left no file for " + m_strPageUrl + " (" + std::strerror(errno) + ")");
+        m_strErrorBox =
+            Utf8ToWide("yt-dlp left no file for " + m_strPageUrl + " (" + std::strerror(errno) + ")");
         return errno == ENOENT ? VD_E_CONNECT : VD_S_FILEERROR;
     }
     target.Keep();

@@ -583,7 +583,8 @@ void TfrmMain::ApplyProxy() {
 }
 
 void TfrmMain::ApplySiteEngine() {
-    UseSiteEngine(frmOptions->SiteEngineChoice(), frmOptions->ProxyText(), CHttpVideoDownload1, CYoutubePlayList1);
+    UseSiteEngine(frmOptions->SiteEngineChoice(), frmOptions->ProxyText(), CHttpVideoDownload1,
+                  CYoutubePlayList1);
 }
 
 void TfrmMain::ReportStartupProblems() {

@@ -60,8 +60,10 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
     siLang_frmOptions->SetBuiltInText(
         TLangTable::Strings, QStringLiteral("IDS_1"),
         QStringLiteral("Turn off computer, if the process was finished successfully"));
-    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_2"), QStringLiteral("Built-in"));
-    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_3"), QStringLiteral("yt-dlp %1 (%2)"));
+    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_2"),
+                                      QStringLiteral("Built-in"));
+    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_3"),
+                                      QStringLiteral("yt-dlp %1 (%2)"));
     siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_4"),
                                       QStringLiteral("yt-dlp is not installed: sudo apt install yt-dlp"));
     siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_5"),
@@ -234,7 +236,8 @@ void TfrmOptions::LoadOptions() {
     edGrabberPort->setText(store.Read(settings::CDDBPort));
     edGrabberUserName->setText(store.Read(settings::UserName));
     edGrabberPassword->setText(store.Read(settings::Password));
-    cbSiteEngine->setCurrentIndex(cbSiteEngine->findData(SiteEngineText(SiteEngineFromText(store.Read(settings::SiteEngine)))));
+    cbSiteEngine->setCurrentIndex(
+        cbSiteEngine->findData(SiteEngineText(SiteEngineFromText(store.Read(settings::SiteEngine)))));
     const QString drive = store.Read(settings::CurrentDrive);
     if (!drive.isEmpty()) {
         cbDrive->setCurrentIndex(cbDrive->findText(drive));

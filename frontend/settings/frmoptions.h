@@ -59,7 +59,7 @@ public:
     QCheckBox* chAutoPaste;
     QCheckBox* chYouTubeShutdown;
     QLabel* lblSiteEngine;
-    QComboBox* cbSiteEngine; ///< "builtin" or "yt-dlp", in that order
+    QComboBox* cbSiteEngine;      ///< "builtin" or "yt-dlp", in that order
     QLabel* lblSiteEngineProgram; ///< the yt-dlp found and its version, or how to install it
     // Always shown below the page.
     QLabel* lblLanguage;

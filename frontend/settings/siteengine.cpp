@@ -39,7 +39,8 @@ void UseSiteEngine(TSiteEngine engine, const QString& proxy, TCHttpVideoDownload
 TSiteEngineProgram FindSiteEngineProgram() {
     TSiteEngineProgram program;
     ComPtr<ISiteEngineInfo> info;
-    if (FAILED(CoCreateInstance(CLSID_CYtdlpPlayList, nullptr, CLSCTX_SERVER, IID_ISiteEngineInfo, info.PutVoid())))
+    if (FAILED(CoCreateInstance(CLSID_CYtdlpPlayList, nullptr, CLSCTX_SERVER, IID_ISiteEngineInfo,
+                                info.PutVoid())))
         return program;
     program.registered = true;
     Bstr path;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "interfaces/vidrakeinterfaces.h"
 #include "packages/wrappers/oleserver.h"
 #include "packages/wrappers/progresssink.h"
-#include "interfaces/vidrakeinterfaces.h"
 
 /// The part both wrappers share: the object of one class with its Progress event.
 template <class Interface, class Self> class TVidrakeServer : public TOleServer {

@@ -25,14 +25,13 @@ TEST_P(DownloadProgressLines, GiveBytesAndTheBestKnownTotal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DownloadProgressLines,
-    ::testing::Values(ProgressCase{"1024 415681 NA", true, 1024, 415681},
-                      ProgressCase{"2048 NA 3000000.5", true, 2048, 3000000},
-                      ProgressCase{"NA NA NA", true, 0, 0},
-                      ProgressCase{"0 100 NA", true, 0, 100},
-                      ProgressCase{"4096 NA", false, 0, 0},
-                      ProgressCase{"[download] 10.0% of 4.00MiB", false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadProgressLines,
+                         ::testing::Values(ProgressCase{"1024 415681 NA", true, 1024, 415681},
+                                           ProgressCase{"2048 NA 3000000.5", true, 2048, 3000000},
+                                           ProgressCase{"NA NA NA", true, 0, 0},
+                                           ProgressCase{"0 100 NA", true, 0, 100},
+                                           ProgressCase{"4096 NA", false, 0, 0},
+                                           ProgressCase{"[download] 10.0% of 4.00MiB", false, 0, 0}));
 
 TEST(MediaInfo, AMediaItemGivesItsChosenStream) {
     const auto info = ParseMediaInfo(R"({"_type":"video","title":"A é","duration":215.4,

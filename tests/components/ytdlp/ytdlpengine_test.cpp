@@ -88,7 +88,8 @@ public:
     HRESULT GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) noexcept override {
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT*) noexcept override {
         const LONG value = params->rgvarg[1].lVal;
         values.push_back(value);
         if (m_cancelAt >= 0 && value >= m_cancelAt) {
@@ -111,7 +112,8 @@ class YtdlpEngine : public SiteSimulatorTest {
 protected:
     static void SetUpTestSuite() {
         s_registry = std::make_unique<TemporaryRegistry>();
-        ASSERT_EQ(std::system((std::string(REGSVR_PATH) + " " + VIDRAKE_YTDLP_PATH + " >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((std::string(REGSVR_PATH) + " " + VIDRAKE_YTDLP_PATH + " >/dev/null").c_str()),
+                  0);
     }
     static void TearDownTestSuite() { s_registry.reset(); }
     void SetUp() override {
@@ -284,8 +286,8 @@ TEST_F(YtdlpEngine, TheCommandLineClientDrivesTheEngineWithTheSameJson) {
         output.append(buffer, got);
     const int status = pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    for (const char* expected : {"\"kindName\": \"ADDR_VIDEO\"", "\"title\": \"Plain Song\"", "\"duration\": 247",
-                                 "\"open\": \"S_OK\""})
+    for (const char* expected : {"\"kindName\": \"ADDR_VIDEO\"", "\"title\": \"Plain Song\"",
+                                 "\"duration\": 247", "\"open\": \"S_OK\""})
         EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
 }
 
@@ -295,7 +297,7 @@ struct FailureCase {
     const char* name;
     const char* script; ///< the fake yt-dlp's shell script; "" for none on the PATH, null for the real one
     const char* address;
-    const char* fault;  ///< a fault rule of the simulator, or null
+    const char* fault; ///< a fault rule of the simulator, or null
     HRESULT expected;
     const char* reason; ///< part of the error text
 };
@@ -329,20 +331,21 @@ TEST_P(YtdlpFailures, EndWithTheMatchingCodeAndYtdlpsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, YtdlpFailures,
-    ::testing::Values(
-        FailureCase{"Missing", "", MediaPage, nullptr, VD_E_CONNECT, "not installed"},
-        FailureCase{"Broken", "echo \"ImportError: cannot import name 'x'\" >&2; exit 1", MediaPage, nullptr,
-                    VD_E_CONNECT, "ImportError: cannot import name 'x'"},
-        FailureCase{"TooOld", "echo 2020.01.01", MediaPage, nullptr, VD_E_CONNECT, "too old"},
-        FailureCase{"Killed", "case \"$*\" in *--version*) echo 2023.03.04;; *) kill -9 $$;; esac", MediaPage,
-                    nullptr, VD_E_CONNECT, "signal 9"},
-        FailureCase{"ErrorLine", nullptr, "http://clips.today.example/about", nullptr, VD_E_SITEERROR,
-                    "Unsupported URL: http://clips.today.example/about"},
-        FailureCase{"MediaGone", nullptr, "http://clips.today.example/v/vidNoStream", nullptr, VD_E_SITEERROR,
-                    "HTTP Error 404"},
-        FailureCase{"Stalled", nullptr, MediaPage, "kind=today-page&stall=30&stall_after=-1", VD_E_CONNECT,
-                    "sent nothing for 2 seconds"},
-        FailureCase{"NotAWebAddress", nullptr, "clips.today.example/v/vidOk000001", nullptr, VD_E_BADADDRESS, ""}),
+    ::testing::Values(FailureCase{"Missing", "", MediaPage, nullptr, VD_E_CONNECT, "not installed"},
+                      FailureCase{"Broken", "echo \"ImportError: cannot import name 'x'\" >&2; exit 1",
+                                  MediaPage, nullptr, VD_E_CONNECT, "ImportError: cannot import name 'x'"},
+                      FailureCase{"TooOld", "echo 2020.01.01", MediaPage, nullptr, VD_E_CONNECT, "too old"},
+                      FailureCase{"Killed",
+                                  "case \"$*\" in *--version*) echo 2023.03.04;; *) kill -9 $$;; esac",
+                                  MediaPage, nullptr, VD_E_CONNECT, "signal 9"},
+                      FailureCase{"ErrorLine", nullptr, "http://clips.today.example/about", nullptr,
+                                  VD_E_SITEERROR, "Unsupported URL: http://clips.today.example/about"},
+                      FailureCase{"MediaGone", nullptr, "http://clips.today.example/v/vidNoStream", nullptr,
+                                  VD_E_SITEERROR, "HTTP Error 404"},
+                      FailureCase{"Stalled", nullptr, MediaPage, "kind=today-page&stall=30&stall_after=-1",
+                                  VD_E_CONNECT, "sent nothing for 2 seconds"},
+                      FailureCase{"NotAWebAddress", nullptr, "clips.today.example/v/vidOk000001", nullptr,
+                                  VD_E_BADADDRESS, ""}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -86,9 +86,10 @@ private Q_SLOTS:
 
     void aListAndAVideoOnTheCommandLineBecomeTaggedMp3Files() {
         QSignalSpy ended(m_window->conversionRun.get(), &TConversionRun::runEnded);
-        m_window->analysis->ProcessCommandLine({QStringLiteral("http://clips.today.example/lists/PLSHORTLIST1.rss"),
-                                                QStringLiteral("http://clips.today.example/v/vidUmlaut01"),
-                                                QStringLiteral("autostartdownload")});
+        m_window->analysis->ProcessCommandLine(
+            {QStringLiteral("http://clips.today.example/lists/PLSHORTLIST1.rss"),
+             QStringLiteral("http://clips.today.example/v/vidUmlaut01"),
+             QStringLiteral("autostartdownload")});
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
         QCOMPARE(m_window->lvFiles->topLevelItemCount(), 2);
         QVERIFY(m_window->analysis->autoStartDownload);
