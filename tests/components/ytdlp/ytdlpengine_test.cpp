@@ -46,7 +46,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// The processes this test process started and that still exist (zombies included).
+// The processes this test process started and that still exist (zombies included); the
+// shared simulator is one of them.
 std::vector<pid_t> LiveChildren() {
     std::vector<pid_t> children;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -119,6 +120,7 @@ protected:
     void SetUp() override {
         SiteSimulatorTest::SetUp();
         CoInitialize(nullptr);
+        m_childrenBefore = LiveChildren();
     }
     void TearDown() override { CoUninitialize(); }
 
@@ -146,6 +148,7 @@ protected:
     }
 
     static std::unique_ptr<TemporaryRegistry> s_registry;
+    std::vector<pid_t> m_childrenBefore;
 };
 std::unique_ptr<TemporaryRegistry> YtdlpEngine::s_registry;
 
@@ -227,13 +230,13 @@ TEST_F(YtdlpEngine, SaveWritesTheServedFileByteForByteAndReportsBytes) {
     sink.values.clear();
     const std::string target = folder.File("video_download_temp_1.mp4");
     ASSERT_EQ(video->Save(target.c_str()), S_OK);
-    const SimulatorMedia served = Simulator().Media("vidOk000001");
+    const testsupport::SimulatorMedia served = Simulator().Media("vidOk000001");
     EXPECT_EQ(ReadFile(target), ReadFile(served.path));
     ASSERT_FALSE(sink.values.empty());
     EXPECT_EQ(sink.values.back(), served.size);
     EXPECT_TRUE(std::is_sorted(sink.values.begin(), sink.values.end()));
     EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"video_download_temp_1.mp4"});
-    EXPECT_TRUE(LiveChildren().empty());
+    EXPECT_EQ(LiveChildren(), m_childrenBefore);
 }
 
 TEST_F(YtdlpEngine, StopDuringADownloadEndsYtdlpAndLeavesNoFileWithinASecond) {
@@ -248,7 +251,7 @@ TEST_F(YtdlpEngine, StopDuringADownloadEndsYtdlpAndLeavesNoFileWithinASecond) {
     const auto returned = Clock::now();
     ASSERT_TRUE(sink.cancelledAt);
     EXPECT_LT(returned - *sink.cancelledAt, std::chrono::seconds(1));
-    EXPECT_TRUE(LiveChildren().empty());
+    EXPECT_EQ(LiveChildren(), m_childrenBefore);
     EXPECT_TRUE(FilesIn(folder.Path()).empty());
 }
 
@@ -286,8 +289,8 @@ TEST_F(YtdlpEngine, TheCommandLineClientDrivesTheEngineWithTheSameJson) {
         output.append(buffer, got);
     const int status = pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    for (const char* expected : {"\"kindName\": \"ADDR_VIDEO\"", "\"title\": \"Plain Song\"",
-                                 "\"duration\": 247", "\"open\": \"S_OK\""})
+    for (const char* expected :
+         {"\"kindName\":\"ADDR_VIDEO\"", "\"title\":\"Plain Song\"", "\"duration\":247", "\"open\":\"S_OK\""})
         EXPECT_NE(output.find(expected), std::string::npos) << expected << " in " << output;
 }
 
@@ -316,9 +319,13 @@ TEST_P(YtdlpFailures, EndWithTheMatchingCodeAndYtdlpsReason) {
         }
         path.emplace("PATH", bin.Path().c_str());
     }
-    ScopedEnvironment stallLimit("VARNELO_YTDLP_STALL_SECONDS", "2");
-    if (c.fault)
+    // A stalling site meets a stall limit short enough for a test; yt-dlp itself may be
+    // silent for a few seconds while it starts on a busy machine.
+    std::optional<ScopedEnvironment> stallLimit;
+    if (c.fault) {
+        stallLimit.emplace("VARNELO_YTDLP_STALL_SECONDS", "2");
         Simulator().SetFault(c.fault);
+    }
     auto video = Create<IHttpVideoDownload>(CLSID_CYtdlpVideoDownload);
     const auto started = Clock::now();
     EXPECT_EQ(video->PreOpen(c.address), c.expected);
@@ -326,7 +333,7 @@ TEST_P(YtdlpFailures, EndWithTheMatchingCodeAndYtdlpsReason) {
     Bstr reason;
     video->GetErrorBox(reason.Put());
     EXPECT_NE(Text(reason).find(c.reason), std::string::npos) << Text(reason);
-    EXPECT_TRUE(LiveChildren().empty());
+    EXPECT_EQ(LiveChildren(), m_childrenBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
