@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -134,7 +135,8 @@ private:
     // Read back by an independent reader: a title (the given one when not empty) and a picture.
     static void VerifyTagged(const QString& file, const QString& title) {
         QProcess reader;
-        reader.start(QStringLiteral("python3"),
+        // The system's Python, which has the mutagen reader (python3-mutagen).
+        reader.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"),
                       QStringLiteral("import sys, mutagen.id3\n"
                                      "t = mutagen.id3.ID3(sys.argv[1])\n"

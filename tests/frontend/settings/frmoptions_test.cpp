@@ -347,11 +347,46 @@ private Q_SLOTS:
                  QStringLiteral("Adressen automatisch aus der Zwischenablage einfügen"));
     }
 
+    void theSiteEngineIsStoredByItsName_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("yt-dlp kept") << QStringLiteral("yt-dlp") << 1 << 1 << QStringLiteral("yt-dlp");
+        QTest::newRow("yt-dlp to built-in") << QStringLiteral("yt-dlp") << 1 << 0 << QStringLiteral("builtin");
+        QTest::newRow("absent") << QString() << 0 << 1 << QStringLiteral("yt-dlp");
+        QTest::newRow("unknown reads as built-in") << QStringLiteral("curl") << 0 << 0 << QStringLiteral("builtin");
+    }
+
+    void theSiteEngineIsStoredByItsName() {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, chosen);
+        QFETCH(QString, written);
+        if (!stored.isNull()) {
+            Store().WriteString(Name(settings::SiteEngine), stored);
+        }
+        auto dialog = MakeOptions();
+        QCOMPARE(dialog->cbSiteEngine->currentIndex(), shown);
+        QString programLine;
+        WhileShown(*dialog, [&] {
+            programLine = dialog->lblSiteEngineProgram->text();
+            dialog->cbSiteEngine->setCurrentIndex(chosen);
+            dialog->btnOk->click();
+        });
+        dialog->ShowOptions(false);
+        QCOMPARE(Store().ReadString(Name(settings::SiteEngine), QString()), written);
+        QCOMPARE(dialog->SiteEngineChoice(), chosen == 1 ? TSiteEngine::Ytdlp : TSiteEngine::Builtin);
+        // This test registers no engine component: the line says so instead of a version.
+        QCOMPARE(programLine, QStringLiteral("The yt-dlp engine is not registered"));
+    }
+
     void theHeightFollowsTheAutoPasteBox_data() {
         QTest::addColumn<bool>("hideAutoPaste");
         QTest::addColumn<int>("height");
-        QTest::newRow("shown") << false << 305;
-        QTest::newRow("hidden") << true << 277;
+        // The two rows of the site engine add 62 pixels.
+        QTest::newRow("shown") << false << 367;
+        QTest::newRow("hidden") << true << 339;
     }
 
     void theHeightFollowsTheAutoPasteBox() {
