@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -22,6 +23,7 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
+#include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistry.h"
@@ -353,9 +355,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<QString>("written");
         QTest::newRow("yt-dlp kept") << QStringLiteral("yt-dlp") << 1 << 1 << QStringLiteral("yt-dlp");
-        QTest::newRow("yt-dlp to built-in") << QStringLiteral("yt-dlp") << 1 << 0 << QStringLiteral("builtin");
+        QTest::newRow("yt-dlp to built-in")
+            << QStringLiteral("yt-dlp") << 1 << 0 << QStringLiteral("builtin");
         QTest::newRow("absent") << QString() << 0 << 1 << QStringLiteral("yt-dlp");
-        QTest::newRow("unknown reads as built-in") << QStringLiteral("curl") << 0 << 0 << QStringLiteral("builtin");
+        QTest::newRow("unknown reads as built-in")
+            << QStringLiteral("curl") << 0 << 0 << QStringLiteral("builtin");
     }
 
     void theSiteEngineIsStoredByItsName() {
@@ -379,6 +383,35 @@ private Q_SLOTS:
         QCOMPARE(dialog->SiteEngineChoice(), chosen == 1 ? TSiteEngine::Ytdlp : TSiteEngine::Builtin);
         // This test registers no engine component: the line says so instead of a version.
         QCOMPARE(programLine, QStringLiteral("The yt-dlp engine is not registered"));
+    }
+
+    void theProgramLineNamesTheYtdlpTheEngineFinds() {
+        QCOMPARE(CallRegistrationEntry(VARNELO_YTDLP_LIBRARY, true), S_OK);
+        auto dialog = MakeOptions();
+        QString found;
+        WhileShown(*dialog, [&] {
+            found = dialog->lblSiteEngineProgram->text();
+            VerifyNoCaptionClipped(*dialog, QStringLiteral("English"));
+            const QString dir = QStringLiteral(SONVALE_SCREENSHOT_DIR);
+            QDir().mkpath(dir);
+            dialog->grab().save(dir + QStringLiteral("/options-site-engine.png"));
+            dialog->accept();
+        });
+        dialog->ShowOptions(false);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^yt-dlp \\d{4}\\.\\d{2}\\.\\d{2}\\S* \\(/\\S+/yt-dlp\\)$"))
+                .match(found)
+                .hasMatch(),
+            qPrintable(found));
+
+        const ScopedEnvironment path("PATH", "/nonexistent");
+        QString missing;
+        WhileShown(*dialog, [&] {
+            missing = dialog->lblSiteEngineProgram->text();
+            dialog->accept();
+        });
+        dialog->ShowOptions(false);
+        QCOMPARE(missing, QStringLiteral("yt-dlp is not installed: sudo apt install yt-dlp"));
     }
 
     void theHeightFollowsTheAutoPasteBox_data() {
