@@ -23,6 +23,7 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
+#include "platform/com/runtime.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
@@ -387,6 +388,8 @@ private Q_SLOTS:
 
     void theProgramLineNamesTheYtdlpTheEngineFinds() {
         QCOMPARE(CallRegistrationEntry(VARNELO_YTDLP_LIBRARY, true), S_OK);
+        // The main window initialises COM before it makes the dialog.
+        CoInitialize(nullptr);
         auto dialog = MakeOptions();
         QString found;
         WhileShown(*dialog, [&] {
@@ -411,6 +414,8 @@ private Q_SLOTS:
             dialog->accept();
         });
         dialog->ShowOptions(false);
+        dialog.reset();
+        CoUninitialize();
         QCOMPARE(missing, QStringLiteral("yt-dlp is not installed: sudo apt install yt-dlp"));
     }
 
