@@ -67,6 +67,13 @@ public:
                                TConnectKind kind = TConnectKind::ckRunningOrNew)
         : TVidrakeServer(clsid, DIID__IYoutubePlayListEvents, kind) {}
 
+    /// As TOleServer::SetClassId; an object of another class starts without a proxy.
+    void SetClassId(const CLSID& clsid) {
+        if (clsid != ClassId())
+            m_proxy.reset();
+        TOleServer::SetClassId(clsid);
+    }
+
     /// A new object of the same class, with the same progress handler and the proxy this
     /// one was last given (none when it was given none).
     std::unique_ptr<TCYoutubePlayList> NewSibling() {
