@@ -41,18 +41,15 @@ for n in 1 2 3 4 5; do
     curl -s -x "$PROXY" -o /dev/null "http://clips.today.example/media/vidFour000$n.mp4"
 done
 
+# Five MP3 files whose ID3 tag (at their start, where grep stops) holds a title and a picture;
+# grep rather than a Python reader, so that polling costs the run next to nothing.
 all_tagged() {
-    python3 - "$1" <<'PY'
-import glob, sys, mutagen.id3
-files = glob.glob(sys.argv[1] + "/*.mp3")
-def tagged(f):
-    try:
-        t = mutagen.id3.ID3(f)
-    except Exception:
-        return False
-    return "TIT2" in t and bool(t.getall("APIC"))
-sys.exit(0 if len(files) == 5 and all(tagged(f) for f in files) else 1)
-PY
+    local count=0 file
+    for file in "$1"/*.mp3; do
+        [[ -f $file ]] || continue
+        grep -aq TIT2 "$file" && grep -aq APIC "$file" && count=$((count + 1))
+    done
+    ((count == 5))
 }
 
 program() {
@@ -66,7 +63,7 @@ program() {
     # The result message waits for a click offscreen: the run is over once the fifth MP3 is tagged.
     until all_tagged "$out"; do
         kill -0 "$SONVALE_PID" 2>/dev/null || { cat "$WORK/sonvale.out" >&2; exit 1; }
-        sleep 0.1
+        sleep 0.2
     done
     echo "$(date +%s.%N) - $start" | bc
     kill "$SONVALE_PID" 2>/dev/null || true
