@@ -8,6 +8,10 @@
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
 
+QString JobName(const TDownloadingInfo& record) {
+    return record.PageTitle.isEmpty() ? record.Url : record.PageTitle;
+}
+
 std::int32_t CheckedEntryCount(const TDownloadingInfo& record) {
     if (!record.IsPlaylist)
         return 0;

@@ -21,10 +21,6 @@
 
 namespace {
 
-/// The site engine's rows (separator, caption with its choice, the program line).
-constexpr int SiteEngineRowsHeight = 62;
-constexpr int HeightWithAutoPaste = 305 + SiteEngineRowsHeight;
-constexpr int HeightWithoutAutoPaste = 277 + SiteEngineRowsHeight;
 constexpr int BaseWidth = 400;
 constexpr int LanguageRows = 12;
 
@@ -193,7 +189,18 @@ void TfrmOptions::BuildControls() {
     bottom->addWidget(btnOk);
     layout->addLayout(bottom);
 
-    setFixedSize(BaseWidth, HeightWithAutoPaste);
+    FitToContents();
+}
+
+void TfrmOptions::FitToContents() {
+    // Captions grow and shrink with the language and none may be cut off; the height is what
+    // the shown rows need, without an empty band. The page's new size reaches the dialog's
+    // layout only when the page says so.
+    pcOptions->updateGeometry();
+    layout()->activate();
+    const int width = std::max(BaseWidth, layout()->minimumSize().width());
+    setFixedSize(width, layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
+                                                      : layout()->sizeHint().height());
 }
 
 void TfrmOptions::InitOptions(std::int32_t productNumber, const QString& productKey) {
@@ -268,8 +275,9 @@ void TfrmOptions::SaveOptions() {
 void TfrmOptions::ShowOptions(bool hideAutoPaste) {
     pcOptions->setCurrentWidget(tsYouTube);
     chAutoPaste->setVisible(!hideAutoPaste);
-    setFixedHeight(hideAutoPaste ? HeightWithoutAutoPaste : HeightWithAutoPaste);
+    // The program line first: its text is part of what the dialog must fit.
     ShowSiteEngineProgram();
+    FitToContents();
     exec();
     // There is no way to discard changes: every closing stores them.
     SaveOptions();
@@ -364,8 +372,5 @@ void TfrmOptions::siLang_frmOptionsChangeLanguage() {
     chCDDBProxy->setText(chProxy->text());
     lblGrabberAddress->setText(lblAddress->text());
     lblGrabberPort->setText(lblPort->text());
-    // Captions grow and shrink with the language; none may be cut off. The page's new
-    // size reaches the dialog's layout only when the page says so.
-    pcOptions->updateGeometry();
-    setFixedWidth(std::max(BaseWidth, layout()->minimumSize().width()));
+    FitToContents();
 }

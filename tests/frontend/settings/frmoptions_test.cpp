@@ -419,30 +419,39 @@ private Q_SLOTS:
         QCOMPARE(missing, QStringLiteral("yt-dlp is not installed: sudo apt install yt-dlp"));
     }
 
-    void theHeightFollowsTheAutoPasteBox_data() {
+    void theHeightFollowsTheAutoPasteBoxWithoutAnEmptyBand_data() {
         QTest::addColumn<bool>("hideAutoPaste");
-        QTest::addColumn<int>("height");
-        // The two rows of the site engine add 62 pixels.
-        QTest::newRow("shown") << false << 367;
-        QTest::newRow("hidden") << true << 339;
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden") << true;
     }
 
-    void theHeightFollowsTheAutoPasteBox() {
+    void theHeightFollowsTheAutoPasteBoxWithoutAnEmptyBand() {
         QFETCH(bool, hideAutoPaste);
-        QFETCH(int, height);
         auto dialog = MakeOptions();
         int shownHeight = 0;
+        int band = -1;
+        int bottomMargin = -1;
         bool autoPasteShown = false;
         bool hiddenPagesShown = true;
         WhileShown(*dialog, [&] {
             shownHeight = dialog->height();
+            // From the page's last row (the site engine's program line) to the language heading
+            // there is only the separator.
+            QWidget* lastRow = dialog->lblSiteEngineProgram;
+            band = dialog->lblLanguage->mapTo(dialog.get(), QPoint(0, 0)).y() -
+                   lastRow->mapTo(dialog.get(), QPoint(0, lastRow->height())).y();
+            bottomMargin =
+                dialog->height() - dialog->btnOk->mapTo(dialog.get(), QPoint(0, dialog->btnOk->height())).y();
             autoPasteShown = dialog->chAutoPaste->isVisible();
             hiddenPagesShown = dialog->chEject->isVisible() || dialog->edGrabberAddress->isVisible() ||
                                dialog->chConvertShutdown->isVisible();
             dialog->accept();
         });
         dialog->ShowOptions(hideAutoPaste);
-        QCOMPARE(shownHeight, height);
+        QVERIFY2(band <= 3 * dialog->layout()->spacing() + 4, qPrintable(QString::number(band)));
+        QVERIFY2(bottomMargin <= dialog->layout()->contentsMargins().bottom() + 2,
+                 qPrintable(QString::number(bottomMargin)));
+        QCOMPARE(shownHeight, dialog->layout()->sizeHint().height());
         QCOMPARE(autoPasteShown, !hideAutoPaste);
         QVERIFY(!hiddenPagesShown);
     }
