@@ -58,6 +58,9 @@ public:
     QLineEdit* edPort;
     QCheckBox* chAutoPaste;
     QCheckBox* chYouTubeShutdown;
+    QCheckBox* chSplitArtist;
+    QCheckBox* chSkipConverted;
+    QCheckBox* chEvenLoudness;
     QLabel* lblSiteEngine;
     QComboBox* cbSiteEngine;      ///< "builtin" or "yt-dlp", in that order
     QLabel* lblSiteEngineProgram; ///< the yt-dlp found and its version, or how to install it

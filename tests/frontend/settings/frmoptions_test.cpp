@@ -24,6 +24,7 @@
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
 #include "platform/com/runtime.h"
+#include "platform/registry/registry.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
@@ -197,6 +198,40 @@ private Q_SLOTS:
         QCOMPARE(store.ReadString(Name(settings::UserName), {}), QStringLiteral("Jürgen"));
         QCOMPARE(store.ReadString(Name(settings::Password), {}), QStringLiteral("s3cret \"x\""));
         QCOMPARE(store.ReadString(Name(settings::CurrentDrive), QStringLiteral("unset")), QString());
+    }
+
+    void theLibraryOptionsStartAsDefaultedAndAreStoredAsDwords() {
+        auto dialog = MakeOptions();
+        QVERIFY(dialog->chSplitArtist->isChecked());
+        QVERIFY(!dialog->chSkipConverted->isChecked());
+        QVERIFY(!dialog->chEvenLoudness->isChecked());
+        WhileShown(*dialog, [&] {
+            dialog->chSplitArtist->click();
+            dialog->chEvenLoudness->click();
+            dialog->btnOk->click();
+        });
+        dialog->ShowOptions(false);
+
+        HKEY key = nullptr;
+        QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER, settings::ProductKey, KEY_READ, &key), ERROR_SUCCESS);
+        for (const auto& [value, expected] :
+             {std::pair{settings::SplitArtist, 0u}, std::pair{settings::SkipConverted, 0u},
+              std::pair{settings::EvenLoudness, 1u}}) {
+            DWORD type = 0;
+            DWORD data = 7;
+            DWORD size = sizeof data;
+            QCOMPARE(RegQueryValueExW(key, value.name, &type, &data, &size), ERROR_SUCCESS);
+            QCOMPARE(type, static_cast<DWORD>(REG_DWORD));
+            QCOMPARE(data, static_cast<DWORD>(expected));
+        }
+        RegCloseKey(key);
+
+        // Read back as stored, also by a dialog of a later start.
+        Store().WriteBool(Name(settings::SkipConverted), true);
+        auto later = MakeOptions();
+        QVERIFY(!later->chSplitArtist->isChecked());
+        QVERIFY(later->chSkipConverted->isChecked());
+        QVERIFY(later->chEvenLoudness->isChecked());
     }
 
     void everyWayOfClosingStores_data() {
@@ -465,7 +500,7 @@ private Q_SLOTS:
                 bool done = false;
                 WhileShown(*dialog, [&] {
                     VerifyNoCaptionClipped(*dialog, dispatcher.LanguageName(language));
-                    if (!hideAutoPaste && (language == 1 || language == 2)) {
+                    if (!hideAutoPaste) {
                         const QString dir = QStringLiteral(SONVALE_SCREENSHOT_DIR);
                         QDir().mkpath(dir);
                         dialog->grab().save(dir + QStringLiteral("/options-%1.png").arg(language));
