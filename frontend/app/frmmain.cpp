@@ -177,6 +177,7 @@ void TfrmMain::Construct() {
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
     CreateJobList();
+    ApplySiteEngine();
     ApplyProxy();
     FitCaptions();
     DescribeForScreenReaders();
@@ -579,6 +580,11 @@ void TfrmMain::ApplyProxy() {
     CHttpVideoDownload1.SetProxy(name.Get());
 }
 
+void TfrmMain::ApplySiteEngine() {
+    UseSiteEngine(frmOptions->SiteEngineChoice(), frmOptions->ProxyText(), CHttpVideoDownload1,
+                  CYoutubePlayList1);
+}
+
 void TfrmMain::ReportStartupProblems() {
     ReportReplacedRegistry();
     if (FAILED(m_converterCreated)) {
@@ -623,6 +629,7 @@ void TfrmMain::acNameFormatExecute() {
 void TfrmMain::btnOptionsClick() {
     const bool autoPasteBefore = frmOptions->chAutoPaste->isChecked();
     frmOptions->ShowOptions(false);
+    ApplySiteEngine();
     ApplyProxy();
     if (!autoPasteBefore && frmOptions->chAutoPaste->isChecked()) {
         analysis->quietAnalysis = true;

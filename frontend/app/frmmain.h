@@ -68,6 +68,8 @@ public:
     void FillPresets();
     /// ".wav" for the WAV preset, ".mp3" otherwise.
     QString PresetExtension() const;
+    /// Makes the video and the shared playlist object of the engine chosen in the options.
+    void ApplySiteEngine();
     /// Hands the options' proxy (or none) to the video object.
     void ApplyProxy();
     /// The Convert button: the conversion run (also started by Paste and Download and by

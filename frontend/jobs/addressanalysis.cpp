@@ -394,8 +394,7 @@ bool TAddressAnalysis::AddVideoJob(const QString& text, bool quiet) {
 
 bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
     // Every list job keeps the object that read it, for the cover the run fetches later.
-    auto list = std::make_unique<TCYoutubePlayList>();
-    list->OnProgress = m_controls.playlist->OnProgress;
+    auto list = m_controls.playlist->NewSibling();
     TPlaceholderRow placeholder(m_placeholder, View());
     Pump();
     const HRESULT hr = list->Open(Ansi(text).c_str());
@@ -453,8 +452,7 @@ bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
 }
 
 bool TAddressAnalysis::AddUserPlaylists(const QString& text, bool quiet) {
-    auto list = std::make_unique<TCYoutubePlayList>();
-    list->OnProgress = m_controls.playlist->OnProgress;
+    auto list = m_controls.playlist->NewSibling();
     HRESULT hr = S_OK;
     {
         TPlaceholderRow placeholder(m_placeholder, View());

@@ -56,6 +56,14 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
     siLang_frmOptions->SetBuiltInText(
         TLangTable::Strings, QStringLiteral("IDS_1"),
         QStringLiteral("Turn off computer, if the process was finished successfully"));
+    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_2"),
+                                      QStringLiteral("Built-in"));
+    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_3"),
+                                      QStringLiteral("yt-dlp %1 (%2)"));
+    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_4"),
+                                      QStringLiteral("yt-dlp is not installed: sudo apt install yt-dlp"));
+    siLang_frmOptions->SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_5"),
+                                      QStringLiteral("The yt-dlp engine is not registered"));
     for (const QObject* control : {static_cast<QObject*>(btnOk), static_cast<QObject*>(chConvertShutdown),
                                    static_cast<QObject*>(chYouTubeShutdown)}) {
         siLang_frmOptions->ExcludeProperty(control->objectName(), TLangTable::Captions);
@@ -106,7 +114,6 @@ void TfrmOptions::BuildControls() {
     chYouTubeShutdown = Named(new QCheckBox(tsYouTube), "chYouTubeShutdown");
     shown->addWidget(chAutoPaste);
     shown->addWidget(chYouTubeShutdown);
-    shown->addWidget(SeparatorLine(tsYouTube));
     chSplitArtist =
         Named(new QCheckBox(QStringLiteral("Take the artist from titles like \"Artist - Title\""), tsYouTube),
               "chSplitArtist");
@@ -118,6 +125,20 @@ void TfrmOptions::BuildControls() {
     shown->addWidget(chSplitArtist);
     shown->addWidget(chSkipConverted);
     shown->addWidget(chEvenLoudness);
+    shown->addWidget(SeparatorLine(tsYouTube));
+    auto* engineRow = new QHBoxLayout;
+    lblSiteEngine = Named(new QLabel(QStringLiteral("Site engine:"), tsYouTube), "lblSiteEngine");
+    cbSiteEngine = Named(new QComboBox(tsYouTube), "cbSiteEngine");
+    cbSiteEngine->addItem(QStringLiteral("Built-in"), SiteEngineText(TSiteEngine::Builtin));
+    cbSiteEngine->addItem(QStringLiteral("yt-dlp"), SiteEngineText(TSiteEngine::Ytdlp));
+    lblSiteEngine->setBuddy(cbSiteEngine);
+    engineRow->addWidget(lblSiteEngine);
+    engineRow->addWidget(cbSiteEngine, 1);
+    shown->addLayout(engineRow);
+    lblSiteEngineProgram = Named(new QLabel(tsYouTube), "lblSiteEngineProgram");
+    lblSiteEngineProgram->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSiteEngineProgram->setWordWrap(true);
+    shown->addWidget(lblSiteEngineProgram);
     shown->addStretch(1);
     pcOptions->addWidget(tsYouTube);
 
@@ -236,6 +257,8 @@ void TfrmOptions::LoadOptions() {
     edGrabberPort->setText(store.Read(settings::CDDBPort));
     edGrabberUserName->setText(store.Read(settings::UserName));
     edGrabberPassword->setText(store.Read(settings::Password));
+    cbSiteEngine->setCurrentIndex(
+        cbSiteEngine->findData(SiteEngineText(SiteEngineFromText(store.Read(settings::SiteEngine)))));
     const QString drive = store.Read(settings::CurrentDrive);
     if (!drive.isEmpty()) {
         cbDrive->setCurrentIndex(cbDrive->findText(drive));
@@ -257,6 +280,7 @@ void TfrmOptions::SaveOptions() {
     store.Write(settings::SplitArtist, chSplitArtist->isChecked());
     store.Write(settings::SkipConverted, chSkipConverted->isChecked());
     store.Write(settings::EvenLoudness, chEvenLoudness->isChecked());
+    store.Write(settings::SiteEngine, SiteEngineText(SiteEngineChoice()));
     store.Write(settings::CurrentDrive, cbDrive->currentText());
     store.Write(settings::CDDBProxy, chCDDBProxy->isChecked());
     store.Write(settings::CDDBAddress, edGrabberAddress->text());
@@ -268,6 +292,8 @@ void TfrmOptions::SaveOptions() {
 void TfrmOptions::ShowOptions(bool hideAutoPaste) {
     pcOptions->setCurrentWidget(tsYouTube);
     chAutoPaste->setVisible(!hideAutoPaste);
+    // The program line first: its text is part of what the dialog must fit.
+    ShowSiteEngineProgram();
     FitToContents();
     exec();
     // There is no way to discard changes: every closing stores them.
@@ -278,11 +304,33 @@ QString TfrmOptions::ProxyText() const {
     return chProxy->isChecked() ? edAddress->text() + QLatin1Char(':') + edPort->text() : QString();
 }
 
+TSiteEngine TfrmOptions::SiteEngineChoice() const {
+    return SiteEngineFromText(cbSiteEngine->currentData().toString());
+}
+
 void TfrmOptions::SetCodeCaptions() {
     btnOk->setText(SharedTranslator().LookupText(QStringLiteral("IDS_14")));
     const QString shutdown = siLang_frmOptions->LookupText(QStringLiteral("IDS_1"));
     chConvertShutdown->setText(shutdown);
     chYouTubeShutdown->setText(shutdown);
+    cbSiteEngine->setItemText(0, siLang_frmOptions->LookupText(QStringLiteral("IDS_2")));
+}
+
+void TfrmOptions::ShowSiteEngineProgram() {
+    const TSiteEngineProgram program = FindSiteEngineProgram();
+    QString text;
+    if (!program.registered) {
+        text = siLang_frmOptions->LookupText(QStringLiteral("IDS_5"));
+    } else if (program.usable) {
+        text = siLang_frmOptions->LookupText(QStringLiteral("IDS_3")).arg(program.version, program.path);
+    } else if (program.path.isEmpty()) {
+        text = siLang_frmOptions->LookupText(QStringLiteral("IDS_4"));
+    } else {
+        // Found, but it cannot start or is too old: its own words say which.
+        text = program.version;
+    }
+    lblSiteEngineProgram->setText(text);
+    lblSiteEngineProgram->setToolTip(program.usable || !program.registered ? QString() : program.version);
 }
 
 void TfrmOptions::btnOkClick() {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "frontend/settings/siteengine.h"
+
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -43,6 +45,8 @@ public:
     /// The video component's proxy: edAddress + ":" + edPort while chProxy is checked,
     /// else "". Not validated: an empty address or port gives ":" and what there is.
     QString ProxyText() const;
+    /// The engine chosen in cbSiteEngine.
+    TSiteEngine SiteEngineChoice() const;
 
     std::int32_t ProductNumber = 0;
 
@@ -57,6 +61,9 @@ public:
     QCheckBox* chSplitArtist;
     QCheckBox* chSkipConverted;
     QCheckBox* chEvenLoudness;
+    QLabel* lblSiteEngine;
+    QComboBox* cbSiteEngine;      ///< "builtin" or "yt-dlp", in that order
+    QLabel* lblSiteEngineProgram; ///< the yt-dlp found and its version, or how to install it
     // Always shown below the page.
     QLabel* lblLanguage;
     QComboBox* cbLang;
@@ -91,6 +98,8 @@ private:
     void LoadOptions();
     void SaveOptions();
     void SetCodeCaptions();
+    /// Says which yt-dlp the yt-dlp engine finds, or that none can be used.
+    void ShowSiteEngineProgram();
 
     void btnOkClick();
     void btnUpdateClick();

@@ -62,6 +62,9 @@ inline constexpr BoolValue SplitArtist{u"SplitArtist", true};
 inline constexpr BoolValue SkipConverted{u"SkipConverted", false};
 /// Measure each track's loudness while converting and write ReplayGain tags into MP3 files.
 inline constexpr BoolValue EvenLoudness{u"EvenLoudness", false};
+/// The engine that talks to the sites: "builtin" (Vidrake) or "yt-dlp"; anything else
+/// reads as "builtin".
+inline constexpr StringValue SiteEngine{u"SiteEngine", u"builtin"};
 // Values of pages this program never shows; written back as they were loaded.
 inline constexpr BoolValue EjectAfterBurning{u"EjectAfterBurning", true};
 inline constexpr BoolValue VerifyAfterBurning{u"VerifyAfterBurning", false};

@@ -30,6 +30,13 @@ void TOleServer::Disconnect() {
     m_server.Reset();
 }
 
+void TOleServer::SetClassId(const CLSID& clsid) {
+    if (clsid == m_clsid)
+        return;
+    Disconnect();
+    m_clsid = clsid;
+}
+
 IUnknown* TOleServer::Server() {
     Connect();
     return m_server.Get();

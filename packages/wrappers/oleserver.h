@@ -39,6 +39,9 @@ public:
     void Disconnect();
     bool Connected() const { return static_cast<bool>(m_server); }
     const CLSID& ClassId() const { return m_clsid; }
+    /// Serves another class of the same interface from now on: a different class releases
+    /// the object, and the next use reaches one of the new class.
+    void SetClassId(const CLSID& clsid);
 
 protected:
     /// The server's default interface, connecting first when needed.

@@ -1,12 +1,16 @@
-// TCHttpVideoDownload and TCYoutubePlayList: the client-side wrappers of the two Vidrake
-// classes. The object is created on first use; its Progress event reaches OnProgress.
+// TCHttpVideoDownload and TCYoutubePlayList: the client-side wrappers of the video and the
+// playlist contract, of Vidrake's classes unless told another class that implements them
+// (the yt-dlp engine's). The object is created on first use; its Progress event reaches
+// OnProgress.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "interfaces/vidrakeinterfaces.h"
 #include "packages/wrappers/oleserver.h"
 #include "packages/wrappers/progresssink.h"
-#include "interfaces/vidrakeinterfaces.h"
 
 /// The part both wrappers share: the object of one class with its Progress event.
 template <class Interface, class Self> class TVidrakeServer : public TOleServer {
@@ -35,8 +39,9 @@ private:
 
 class TCHttpVideoDownload final : public TVidrakeServer<IHttpVideoDownload, TCHttpVideoDownload> {
 public:
-    explicit TCHttpVideoDownload(TConnectKind kind = TConnectKind::ckRunningOrNew)
-        : TVidrakeServer(CLSID_CHttpVideoDownload, DIID__IHttpVideoDownloadEvents, kind) {}
+    explicit TCHttpVideoDownload(const CLSID& clsid = CLSID_CHttpVideoDownload,
+                                 TConnectKind kind = TConnectKind::ckRunningOrNew)
+        : TVidrakeServer(clsid, DIID__IHttpVideoDownloadEvents, kind) {}
 
     HRESULT Open(const char* URL) { return DefaultInterface()->Open(URL); }
     HRESULT Save(const char* fileName) { return DefaultInterface()->Save(fileName); }
@@ -58,8 +63,26 @@ public:
 
 class TCYoutubePlayList final : public TVidrakeServer<IYoutubePlayList, TCYoutubePlayList> {
 public:
-    explicit TCYoutubePlayList(TConnectKind kind = TConnectKind::ckRunningOrNew)
-        : TVidrakeServer(CLSID_CYoutubePlayList, DIID__IYoutubePlayListEvents, kind) {}
+    explicit TCYoutubePlayList(const CLSID& clsid = CLSID_CYoutubePlayList,
+                               TConnectKind kind = TConnectKind::ckRunningOrNew)
+        : TVidrakeServer(clsid, DIID__IYoutubePlayListEvents, kind) {}
+
+    /// As TOleServer::SetClassId; an object of another class starts without a proxy.
+    void SetClassId(const CLSID& clsid) {
+        if (clsid != ClassId())
+            m_proxy.reset();
+        TOleServer::SetClassId(clsid);
+    }
+
+    /// A new object of the same class, with the same progress handler and the proxy this
+    /// one was last given (none when it was given none).
+    std::unique_ptr<TCYoutubePlayList> NewSibling() {
+        auto sibling = std::make_unique<TCYoutubePlayList>(ClassId());
+        sibling->OnProgress = OnProgress;
+        if (m_proxy)
+            sibling->SetProxy(m_proxy->Get());
+        return sibling;
+    }
 
     HRESULT GetType(const char* URL, LONG* pVal) { return DefaultInterface()->GetType(URL, pVal); }
     HRESULT Open(const char* URL) { return DefaultInterface()->Open(URL); }
@@ -70,8 +93,14 @@ public:
     HRESULT GetLinkDuration(LONG nIndex, double* pVal) {
         return DefaultInterface()->GetLinkDuration(nIndex, pVal);
     }
-    HRESULT SetProxy(BSTR ProxyName) { return DefaultInterface()->SetProxy(ProxyName); }
+    HRESULT SetProxy(BSTR ProxyName) {
+        m_proxy.emplace(ProxyName ? std::u16string_view(ProxyName) : std::u16string_view());
+        return DefaultInterface()->SetProxy(ProxyName);
+    }
     HRESULT SaveCover(const char* fileName) { return DefaultInterface()->SaveCover(fileName); }
     HRESULT GetCover(VARIANT* pVal) { return DefaultInterface()->GetCover(pVal); }
     HRESULT GetErrorBox(BSTR* pVal) { return DefaultInterface()->GetErrorBox(pVal); }
+
+private:
+    std::optional<Bstr> m_proxy;
 };

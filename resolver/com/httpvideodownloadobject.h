@@ -1,7 +1,7 @@
 // The creatable class CHttpVideoDownload: the video object behind IHttpVideoDownload.
 #pragma once
 
-#include "resolver/com/componentobject.h"
+#include "interfaces/vidrakecomponentobject.h"
 #include "resolver/com/vidraketypelibrary.h"
 #include "resolver/video/httpvideodownload.h"
 

@@ -2,13 +2,8 @@
 // component, described once for IDispatch, class information and registration.
 #pragma once
 
-#include "interfaces/vidrakeinterfaces.h"
-#include "platform/com/typedescription.h"
+#include "interfaces/vidrakedescriptions.h"
 
-const InterfaceDescription& HttpVideoDownloadDescription();
-const InterfaceDescription& HttpVideoDownloadEventsDescription();
-const InterfaceDescription& YoutubePlayListDescription();
-const InterfaceDescription& YoutubePlayListEventsDescription();
 const CoClassDescription& HttpVideoDownloadClass();
 const CoClassDescription& YoutubePlayListClass();
 const TypeLibraryDescription& VidrakeTypeLibrary();

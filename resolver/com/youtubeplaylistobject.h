@@ -1,7 +1,7 @@
 // The creatable class CYoutubePlayList: the list object behind IYoutubePlayList.
 #pragma once
 
-#include "resolver/com/componentobject.h"
+#include "interfaces/vidrakecomponentobject.h"
 #include "resolver/com/vidraketypelibrary.h"
 #include "resolver/playlist/youtubeplaylist.h"
 

@@ -7,6 +7,7 @@
 
 #include "frontend/i18n/commondata.h"
 #include "interfaces/converterinterface.h"
+#include "interfaces/siteengineinterface.h"
 #include "interfaces/tageditorinterface.h"
 #include "interfaces/vidrakeinterfaces.h"
 #include "platform/com/runtime.h"
@@ -50,11 +51,12 @@ protected:
 
 TEST_F(InstalledCopy, EveryFileLandsInItsPlace) {
     for (const char* file :
-         {"bin/Sonvale", "lib/varnelo/Vidrake.so", "lib/varnelo/Kalvex.so", "lib/varnelo/Tagrelle.so",
-          "lib/varnelo/regsvr", "lib/varnelo/libvarnelo_com.so", "lib/varnelo/libvarnelo_registry.so",
-          "lib/varnelo/libvarnelo_text.so", "lib/varnelo/libvarnelo_version.so",
-          "share/varnelo/Translate.sib", "share/varnelo/chimes.wav", "share/varnelo/information.wav",
-          "share/applications/sonvale.desktop", "share/icons/hicolor/scalable/apps/sonvale.svg"}) {
+         {"bin/Sonvale", "lib/varnelo/Vidrake.so", "lib/varnelo/VidrakeYtdlp.so", "lib/varnelo/Kalvex.so",
+          "lib/varnelo/Tagrelle.so", "lib/varnelo/regsvr", "lib/varnelo/libvarnelo_com.so",
+          "lib/varnelo/libvarnelo_registry.so", "lib/varnelo/libvarnelo_text.so",
+          "lib/varnelo/libvarnelo_version.so", "share/varnelo/Translate.sib", "share/varnelo/chimes.wav",
+          "share/varnelo/information.wav", "share/applications/sonvale.desktop",
+          "share/icons/hicolor/scalable/apps/sonvale.svg"}) {
         EXPECT_TRUE(FileExists(s_prefix + "/" + file)) << file;
     }
 }
@@ -71,7 +73,7 @@ TEST_F(InstalledCopy, ProgramFindsItsLibrariesAndTranslationFromItsOwnFolder) {
 }
 
 TEST_F(InstalledCopy, ComponentsRegisteredForTheMachineAreCreatedByAUserWithAnEmptyRegistry) {
-    for (const char* component : {"Vidrake.so", "Kalvex.so", "Tagrelle.so"})
+    for (const char* component : {"Vidrake.so", "VidrakeYtdlp.so", "Kalvex.so", "Tagrelle.so"})
         ASSERT_TRUE(RegisterForEveryone(component)) << component;
     const std::string hive = Lib("machine-registry.db");
     ASSERT_TRUE(FileExists(hive)) << "the installed copy's hive lies beside its libraries";
@@ -80,8 +82,8 @@ TEST_F(InstalledCopy, ComponentsRegisteredForTheMachineAreCreatedByAUserWithAnEm
     ScopedEnvironment user("VARNELO_REGISTRY", home.File("registry.db").c_str());
     ScopedEnvironment machine("VARNELO_MACHINE_REGISTRY", hive.c_str());
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    for (const CLSID& clsid :
-         {CLSID_CHttpVideoDownload, CLSID_CYoutubePlayList, CLSID_CVideoConverter, CLSID_ID3ComTag}) {
+    for (const CLSID& clsid : {CLSID_CHttpVideoDownload, CLSID_CYoutubePlayList, CLSID_CYtdlpVideoDownload,
+                               CLSID_CYtdlpPlayList, CLSID_CVideoConverter, CLSID_ID3ComTag}) {
         ComPtr<IUnknown> object;
         ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
                   S_OK)

@@ -1,5 +1,6 @@
-// vidrake-cli: shows what the Vidrake component sees at an address, and saves streams and
-// covers, using the component exactly as the program does (wrappers, registry, class ids).
+// vidrake-cli: shows what the Vidrake component (or the yt-dlp engine) sees at an address,
+// and saves streams and covers, using the component exactly as the program does (wrappers,
+// registry, class ids).
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "interfaces/siteengineinterface.h"
 #include "packages/wrappers/vidrakewrappers.h"
 #include "tools/vidrake-cli/jsonwriter.h"
 #include "tools/vidrake-cli/progressdisplay.h"
@@ -40,13 +42,18 @@ struct Options {
     std::string saveTo;
     std::string coverTo;
     LONG variant = 0;
+    // The engine's classes: Vidrake's unless --engine yt-dlp.
+    CLSID videoClass = CLSID_CHttpVideoDownload;
+    CLSID listClass = CLSID_CYoutubePlayList;
 };
 
 void PrintUsage(FILE* to) {
     std::fprintf(
-        to, "usage: vidrake-cli [--proxy HOST:PORT] [--variant N] [--save FILE] [--cover FILE] ADDRESS\n"
+        to, "usage: vidrake-cli [--engine builtin|yt-dlp] [--proxy HOST:PORT] [--variant N] [--save FILE]\n"
+            "                   [--cover FILE] ADDRESS\n"
             "\n"
-            "Prints as JSON what the Vidrake component reports for ADDRESS: its kind, and for a\n"
+            "Prints as JSON what the Vidrake component (--engine builtin, the default) or the\n"
+            "yt-dlp engine (--engine yt-dlp) reports for ADDRESS: its kind, and for a\n"
             "video its title, duration, response address and stream size, for a list its title\n"
             "and entries. --save downloads the video's stream (variant N: 0 none, 1 \"6\",\n"
             "2 \"18\", 3 \"22\", 4 \"34\", 5 \"35\"), --cover the cover picture, with progress on stderr\n"
@@ -136,6 +143,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (arg == "--proxy") {
             if (!value(options.proxy))
                 return false;
+        } else if (arg == "--engine") {
+            std::string engine;
+            if (!value(engine))
+                return false;
+            if (engine == "yt-dlp") {
+                options.videoClass = CLSID_CYtdlpVideoDownload;
+                options.listClass = CLSID_CYtdlpPlayList;
+            } else if (engine != "builtin") {
+                return false;
+            }
         } else if (arg == "--save") {
             if (!value(options.saveTo))
                 return false;
@@ -188,7 +205,7 @@ void ConnectFailure(TCHttpVideoDownload& video, HRESULT hr, JsonWriter& json) {
 }
 
 int DescribeVideo(const Options& options, JsonWriter& json) {
-    TCHttpVideoDownload video;
+    TCHttpVideoDownload video(options.videoClass);
     const char* label = "resolving";
     LONG streamSize = 0; // Save reports bytes, everything else percentages
     video.OnProgress = [&](TCHttpVideoDownload*, LONG value, std::int16_t* cancel) {
@@ -253,7 +270,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
 }
 
 int DescribeList(const Options& options, JsonWriter& json) {
-    TCYoutubePlayList list;
+    TCYoutubePlayList list(options.listClass);
     list.OnProgress = [&](TCYoutubePlayList*, LONG value, std::int16_t* cancel) {
         ShowProgress("reading  ", value, cancel);
     };
@@ -312,7 +329,10 @@ int main(int argc, char** argv) {
     // The address is in the locale's encoding, as the component takes it.
     json.Field("address", WideToUtf8(NarrowToWide(options.address, CP_ACP)));
     try {
-        TCYoutubePlayList classifier;
+        TCYoutubePlayList classifier(options.listClass);
+        // The yt-dlp engine asks the site to tell a list from a single page.
+        Bstr proxy(Utf8ToWide(options.proxy));
+        classifier.SetProxy(proxy.Get());
         LONG kind = ADDR_UNKNOWN;
         classifier.GetType(options.address.c_str(), &kind);
         json.Field("kind", static_cast<double>(kind));

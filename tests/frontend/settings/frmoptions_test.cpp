@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -22,7 +23,9 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
+#include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
+#include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistry.h"
@@ -382,6 +385,75 @@ private Q_SLOTS:
                  QStringLiteral("Adressen automatisch aus der Zwischenablage einfügen"));
     }
 
+    void theSiteEngineIsStoredByItsName_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("yt-dlp kept") << QStringLiteral("yt-dlp") << 1 << 1 << QStringLiteral("yt-dlp");
+        QTest::newRow("yt-dlp to built-in")
+            << QStringLiteral("yt-dlp") << 1 << 0 << QStringLiteral("builtin");
+        QTest::newRow("absent") << QString() << 0 << 1 << QStringLiteral("yt-dlp");
+        QTest::newRow("unknown reads as built-in")
+            << QStringLiteral("curl") << 0 << 0 << QStringLiteral("builtin");
+    }
+
+    void theSiteEngineIsStoredByItsName() {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, chosen);
+        QFETCH(QString, written);
+        if (!stored.isNull()) {
+            Store().WriteString(Name(settings::SiteEngine), stored);
+        }
+        auto dialog = MakeOptions();
+        QCOMPARE(dialog->cbSiteEngine->currentIndex(), shown);
+        QString programLine;
+        WhileShown(*dialog, [&] {
+            programLine = dialog->lblSiteEngineProgram->text();
+            dialog->cbSiteEngine->setCurrentIndex(chosen);
+            dialog->btnOk->click();
+        });
+        dialog->ShowOptions(false);
+        QCOMPARE(Store().ReadString(Name(settings::SiteEngine), QString()), written);
+        QCOMPARE(dialog->SiteEngineChoice(), chosen == 1 ? TSiteEngine::Ytdlp : TSiteEngine::Builtin);
+        // This test registers no engine component: the line says so instead of a version.
+        QCOMPARE(programLine, QStringLiteral("The yt-dlp engine is not registered"));
+    }
+
+    void theProgramLineNamesTheYtdlpTheEngineFinds() {
+        QCOMPARE(CallRegistrationEntry(VARNELO_YTDLP_LIBRARY, true), S_OK);
+        // The main window initialises COM before it makes the dialog.
+        CoInitialize(nullptr);
+        auto dialog = MakeOptions();
+        QString found;
+        WhileShown(*dialog, [&] {
+            found = dialog->lblSiteEngineProgram->text();
+            VerifyNoCaptionClipped(*dialog, QStringLiteral("English"));
+            const QString dir = QStringLiteral(SONVALE_SCREENSHOT_DIR);
+            QDir().mkpath(dir);
+            dialog->grab().save(dir + QStringLiteral("/options-site-engine.png"));
+            dialog->accept();
+        });
+        dialog->ShowOptions(false);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^yt-dlp \\d{4}\\.\\d{2}\\.\\d{2}\\S* \\(/\\S+/yt-dlp\\)$"))
+                .match(found)
+                .hasMatch(),
+            qPrintable(found));
+
+        const ScopedEnvironment path("PATH", "/nonexistent");
+        QString missing;
+        WhileShown(*dialog, [&] {
+            missing = dialog->lblSiteEngineProgram->text();
+            dialog->accept();
+        });
+        dialog->ShowOptions(false);
+        dialog.reset();
+        CoUninitialize();
+        QCOMPARE(missing, QStringLiteral("yt-dlp is not installed: sudo apt install yt-dlp"));
+    }
+
     void theHeightFollowsTheAutoPasteBoxWithoutAnEmptyBand_data() {
         QTest::addColumn<bool>("hideAutoPaste");
         QTest::newRow("shown") << false;
@@ -398,8 +470,9 @@ private Q_SLOTS:
         bool hiddenPagesShown = true;
         WhileShown(*dialog, [&] {
             shownHeight = dialog->height();
-            // From the page's last row to the language heading there is only the separator.
-            QWidget* lastRow = dialog->chEvenLoudness;
+            // From the page's last row (the site engine's program line) to the language heading
+            // there is only the separator.
+            QWidget* lastRow = dialog->lblSiteEngineProgram;
             band = dialog->lblLanguage->mapTo(dialog.get(), QPoint(0, 0)).y() -
                    lastRow->mapTo(dialog.get(), QPoint(0, lastRow->height())).y();
             bottomMargin =

@@ -6,6 +6,8 @@ FEED_HOST = "gdata.youtube.com"
 BASE_ADDRESS = "http://www.youtube.com"
 THUMBNAIL_HOST = "i.ytimg.com"
 MAKER_HOST = "www.varnelo.example"
+# Media pages of the present-day kind (Open Graph, JSON-LD, RSS lists) on a host of their own.
+TODAY_HOST = "clips.today.example"
 
 # Requests to this host never reach the simulated site: they drive the simulator itself.
 CONTROL_HOST = "simulator.control"
@@ -22,4 +24,5 @@ def defaults():
         "base": BASE_ADDRESS,
         "thumbnails": THUMBNAIL_HOST,
         "maker": MAKER_HOST,
+        "today": TODAY_HOST,
     }

@@ -110,6 +110,16 @@ class MediaStore:
         return self._make(params, "jpg", arguments, lambda path: _add_jpeg_comment(path, key))
 
 
+    def webp_thumbnail(self, key, size="320x180"):
+        """A WebP picture, as present-day sites serve their thumbnails."""
+        hue = zlib.crc32(key.encode("utf-8")) % 360
+        params = {"v": GENERATOR_VERSION, "what": "webp", "size": size, "hue": hue, "key": key}
+        picture = f"testsrc=size={size}:rate=1:duration=1,hue=h={hue}"
+        arguments = ["-f", "lavfi", "-i", picture, "-frames:v", "1", "-c:v", "libwebp", "-quality", "80",
+                     "-f", "webp"]
+        return self._make(params, "webp", arguments)
+
+
 def _add_jpeg_comment(path, text):
     """Puts a comment segment after the start marker, so that pictures of equal colours still differ."""
     with open(path, "rb") as handle:

@@ -11,6 +11,8 @@ ATOM = "application/atom+xml; charset=UTF-8"
 FORM = "application/x-www-form-urlencoded"
 XML = "text/xml; charset=utf-8"
 JPEG = "image/jpeg"
+WEBP = "image/webp"
+RSS = "application/rss+xml; charset=utf-8"
 MP4 = "video/mp4"
 FLV = "video/x-flv"
 

@@ -3,7 +3,7 @@
 import re
 import urllib.parse
 
-from . import feeds, pages
+from . import feeds, pages, today
 from .inforeply import info_reply
 from .manifest import manifest_reply
 from .media import MediaError
@@ -28,6 +28,8 @@ def host_roles(scenario, host):
         roles.add("thumbnails")
     if host == names["maker"]:
         roles.add("maker")
+    if host == names["today"]:
+        roles.add("today")
     return roles
 
 
@@ -56,6 +58,8 @@ class Router:
         roles = host_roles(scenario, host)
         params = parse_query(query)
         try:
+            if "today" in roles:
+                return today.route(scenario, state.media, path, params)
             if "site" in roles:
                 answer = self._site(scenario, path, params)
                 if answer:

@@ -1,6 +1,7 @@
-// What both classes of the library share around their core object: reference counting
-// with aggregation, IDispatch from the type library, the two connection points, class
-// information, and firing Progress to the connected sinks.
+// What every class implementing the video or the playlist contract shares around its core
+// object, in Vidrake and in the yt-dlp engine alike: reference counting with aggregation,
+// IDispatch from the contract's description, the two connection points, class information,
+// and firing Progress to the connected sinks.
 #pragma once
 
 #include "interfaces/vidrakeinterfaces.h"
@@ -10,7 +11,6 @@
 #include "platform/com/dispatchimpl.h"
 #include "platform/com/refcountedobject.h"
 #include "platform/com/typedescription.h"
-#include "resolver/transport/eventbase.h"
 
 struct ComponentClassInfo {
     const InterfaceDescription& (*interfaceDescription)();
@@ -18,12 +18,15 @@ struct ComponentClassInfo {
     const IID& eventsIid;
 };
 
-/// Core is the object's behaviour (a CEventBase), Interface its dual interface.
-template <class Core, class Interface, const ComponentClassInfo& Info>
+/// Core is the object's behaviour, whose virtual Fire(value, cancel) is its progress
+/// target; Interface its dual interface; Extra further interfaces the object answers after
+/// the standard ones.
+template <class Core, class Interface, const ComponentClassInfo& Info, class... Extra>
 class CComponentObject : public Core,
-                         public CDispatchImpl<CComponentObject<Core, Interface, Info>, Interface>,
+                         public CDispatchImpl<CComponentObject<Core, Interface, Info, Extra...>, Interface>,
                          public IConnectionPointContainer,
-                         public IProvideClassInfo2 {
+                         public IProvideClassInfo2,
+                         public Extra... {
 public:
     /// The dual interface's description, which serves IDispatch.
     static const InterfaceDescription& Description() { return Info.interfaceDescription(); }
@@ -111,9 +114,9 @@ public:
 
 private:
     // The object's own IUnknown. The order in which the object answers: its own interface,
-    // IDispatch, IConnectionPointContainer, IProvideClassInfo2, IProvideClassInfo.
+    // IDispatch, IConnectionPointContainer, IProvideClassInfo2, IProvideClassInfo, Extra.
     using InnerUnknown = CInnerUnknown<CComponentObject, Interface, IDispatch, IConnectionPointContainer,
-                                       IProvideClassInfo2, IProvideClassInfo>;
+                                       IProvideClassInfo2, IProvideClassInfo, Extra...>;
 
     CModuleLock m_moduleLock;
     InnerUnknown m_inner;
