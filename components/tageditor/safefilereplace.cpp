@@ -60,11 +60,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 bool ReplaceFileSafely(const std::string& path,
@@ -84,8 +79,10 @@ bool ReplaceFileSafely(const std::string& path,
         return false;
     }
 
-    // A hidden name in the same folder, so the final rename never crosses file systems.
-    std::string copyPath = FolderOf(path) + "/." + NameOf(path) + ".tagsave-XXXXXX";
+    // A hidden name in the same folder, so the final rename never crosses file systems; of
+    // a fixed length, so a file whose name is already as long as the file system allows
+    // can be tagged as well.
+    std::string copyPath = FolderOf(path) + "/.tagsave-XXXXXX";
     const int copy = ::mkstemp(copyPath.data());
     if (copy < 0) {
         error = SystemError(FolderOf(path), errno);

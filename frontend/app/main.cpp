@@ -2,7 +2,9 @@
 #include "frontend/app/apperror.h"
 #include "frontend/app/frmmain.h"
 #include "frontend/app/registrynotice.h"
+#include "frontend/conversion/outputjournal.h"
 #include "frontend/i18n/commondata.h"
+#include "frontend/shell/datafolders.h"
 #include "platform/sync/namedmutex.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
     static const NamedMutex running("VARNELO");
     TApplication application(argc, argv);
     try {
+        // What a program killed in the middle of a conversion left: its unfinished results.
+        CleanUpAbandonedOutputs(GetUserDataFolder(QStringLiteral("Temp")));
         TdmCommonData commonData;
         TfrmMain mainWindow;
         mainWindow.show();

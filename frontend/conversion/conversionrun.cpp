@@ -2,6 +2,7 @@
 // tagged and reported; blocking calls pump events so that Stop can be pressed.
 #include "frontend/conversion/conversionrun.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 
@@ -20,7 +21,11 @@
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/conversion/mp3tagwriter.h"
 #include "frontend/conversion/outputfolder.h"
+#include "frontend/conversion/outputjournal.h"
 #include "frontend/conversion/replaygaintags.h"
+#include "frontend/conversion/resultroom.h"
+#include "frontend/conversion/temporaryoutput.h"
+#include "frontend/conversion/writeproblem.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
@@ -104,6 +109,7 @@ TConversionRun::TConversionRun(const TRunControls& controls, QObject* parent)
 // not point here any more.
 TConversionRun::~TConversionRun() {
     m_controls.video->OnProgress = nullptr;
+    m_temporaryOutput.reset(); // deletes a result the program ends in the middle of
 }
 
 TDownloadingInfo* TConversionRun::JobAt(int row) const {
@@ -238,6 +244,11 @@ void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
     if (m_library.skipConverted && SkipConvertedVideo(record)) {
         return;
     }
+    if (!m_controls.converter->Created()) {
+        // Known before anything is downloaded: every video would be fetched in vain.
+        FinishVideo(true, TVideoOutcome::NoConverter, Lookup("IDS_306"));
+        return;
+    }
     QString reason;
     TVideoOutcome outcome = TVideoOutcome::Aborted;
     try {
@@ -253,7 +264,7 @@ void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
         ConvertVideo(record);
         break;
     case TVideoOutcome::Aborted:
-        FinishRun(false);
+        AbortRun(reason);
         break;
     case TVideoOutcome::Stopped:
         EndStoppedRun();
@@ -280,7 +291,8 @@ TVideoOutcome TConversionRun::DownloadVideo(TDownloadingInfo& record, QString* r
     }
     record.VideoPicture = cover;
     tempFile = MakeTempDownloadName();
-    if (DownloadToTemp(tempFile) == TVideoOutcome::Aborted) {
+    Journal().Note(tempFile); // a killed program's download is removed at the next start
+    if (DownloadToTemp(tempFile, reason) == TVideoOutcome::Aborted) {
         return TVideoOutcome::Aborted;
     }
     if (stopRequested) {
@@ -314,6 +326,7 @@ TVideoOutcome TConversionRun::ResolveVideo(const QString& url, std::int32_t vari
             return TVideoOutcome::SiteError;
         }
         if (r == VD_E_CONNECT) {
+            *reason = Lookup("IDS_127");
             return TVideoOutcome::NoConnection;
         }
         if (r == VD_E_BADADDRESS) {
@@ -323,7 +336,7 @@ TVideoOutcome TConversionRun::ResolveVideo(const QString& url, std::int32_t vari
     }
 }
 
-TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
+TVideoOutcome TConversionRun::DownloadToTemp(const QString& file, QString* reason) {
     m_downloading = true;
     m_lastPump = -1;
     const HRESULT r = m_controls.video->Save(Ansi(file).c_str());
@@ -332,20 +345,18 @@ TVideoOutcome TConversionRun::DownloadToTemp(const QString& file) {
         return TVideoOutcome::Downloaded; // the caller ends the run as stopped
     }
     if (r == VD_S_FILEERROR) {
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->RemoveLastLine();
         QString folder = QFileInfo(file).absolutePath();
         while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
             folder.chop(1);
         }
+        LONG size = 0;
+        m_controls.video->get_Size(&size);
+        *reason = DiagnosedWriteProblem(folder, size, Lookup("IDS_305").arg(folder));
         Message(Lookup("IDS_83") + Gap + folder + Gap + Lookup("IDS_84"));
-        m_controls.frmProcess->AddLine(Lookup("IDS_69"), FailureRed);
         return TVideoOutcome::Aborted;
     }
     if (r == VD_E_CONNECT) {
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->AddLine(Lookup("IDS_81"), FailureRed);
+        *reason = Lookup("IDS_127");
         return TVideoOutcome::Aborted;
     }
     return TVideoOutcome::Downloaded;
@@ -397,7 +408,7 @@ bool TConversionRun::OpenForConversion(const QString& file) {
 void TConversionRun::ConvertVideo(TDownloadingInfo& record) {
     TVideoConverter& converter = *m_controls.converter;
     if (!OpenForConversion(tempFile)) {
-        FinishVideo(true, TVideoOutcome::NotConverted, QString());
+        FinishVideo(true, TVideoOutcome::NotConverted, Lookup("IDS_307"));
         return;
     }
     converter.SetOutputVideoFormat(-1, 0, 0, 0.0, 0);
@@ -418,14 +429,41 @@ void TConversionRun::ConvertVideo(TDownloadingInfo& record) {
     }
     outputRecord = &record;
     converter.put_MeasureLoudness(MeasuresLoudness());
-    if (converter.Save(outputFile.toStdU16String()) != S_OK) {
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->RemoveLastLine();
-        m_controls.frmProcess->AddLine(Lookup("IDS_24") + QLatin1Char(' ') + Lookup("IDS_69"), FailureRed);
-        FinishRun(false);
-        return;
+    if (StartConversion(record, format)) {
+        m_controls.Timer1->start();
     }
-    m_controls.Timer1->start();
+}
+
+bool TConversionRun::StartConversion(const TDownloadingInfo& record, const TAudioFormat& format) {
+    const QString folder = QFileInfo(outputFile).absolutePath();
+    const QString extension = m_controls.presetExtension();
+    double duration = 0.0;
+    m_controls.converter->get_Duration(&duration);
+    m_roomNeeded =
+        RoomNeededForResult(format, duration, extension == QLatin1String(".mp3"),
+                            PictureBytes(record.VideoPicture) + PictureBytes(record.PlaylistPicture));
+    if (FolderWriteError(ReadFolderState(folder), m_roomNeeded) == ENOSPC) {
+        // Known before the conversion: it would fail, at the latest when tagging needs
+        // the file's size once more.
+        FinishVideo(true, TVideoOutcome::NotWritten, WriteProblemText(folder, ENOSPC));
+        return false;
+    }
+    int error = 0;
+    if (!TemporaryOutput().Create(folder, extension, &error)) {
+        const QString reason = WriteProblemText(folder, error);
+        if (error == ENOSPC || error == EDQUOT) {
+            FinishVideo(true, TVideoOutcome::NotWritten, reason);
+        } else {
+            AbortRun(reason); // nothing at all can be written there
+        }
+        return false;
+    }
+    if (m_controls.converter->Save(TemporaryOutput().Path().toStdU16String()) != S_OK) {
+        TemporaryOutput().Discard();
+        AbortRun(DiagnosedWriteProblem(folder, m_roomNeeded, Lookup("IDS_24")));
+        return false;
+    }
+    return true;
 }
 
 void TConversionRun::Timer1Timer() {
@@ -441,9 +479,13 @@ void TConversionRun::Timer1Timer() {
         DeleteTempFile();
         if (stopRequested) {
             EndStoppedRun();
-        } else if (!QFileInfo(outputFile).isFile()) {
-            // A conversion that failed midway leaves no output file behind.
-            FinishVideo(true, TVideoOutcome::NotConverted, QString());
+        } else if (!QFileInfo(TemporaryOutput().Path()).isFile()) {
+            // A conversion that failed midway leaves no output file behind; a full folder
+            // explains it, else the download does.
+            TemporaryOutput().Discard();
+            FinishVideo(
+                true, TVideoOutcome::NotConverted,
+                DiagnosedWriteProblem(QFileInfo(outputFile).absolutePath(), m_roomNeeded, Lookup("IDS_308")));
         } else {
             m_controls.tmBatch->start();
         }
@@ -463,24 +505,57 @@ void TConversionRun::tmBatchTimer() {
     if (!m_active || !outputRecord) {
         return;
     }
-    if (m_controls.presetExtension() == QLatin1String(".mp3")) {
-        try {
-            WriteTextTags(outputFile, *outputRecord);
-            WritePictureTags(outputFile, *outputRecord);
-            WriteLoudnessTags();
-        } catch (...) {
-            // The tag editor could not be created: said once per file, the file stays untagged
-            // and the run goes on.
-            HandleCurrentException();
-        }
+    QString reason;
+    if (!CompleteResult(&reason)) {
+        TemporaryOutput().Discard();
+        FinishVideo(true, TVideoOutcome::NotWritten, reason);
+        return;
     }
     m_converted->Remember(TConvertedFiles::VideoIdOf(outputRecord->Url), PresetKey(),
                           QFileInfo(outputFile).absoluteFilePath());
     FinishVideo(false, TVideoOutcome::Done, QString());
 }
 
+bool TConversionRun::CompleteResult(QString* reason) {
+    const QString partial = TemporaryOutput().Path();
+    const QString folder = QFileInfo(outputFile).absolutePath();
+    if (m_controls.presetExtension() == QLatin1String(".mp3")) {
+        HRESULT tagged = E_FAIL;
+        try {
+            tagged = WriteTextTags(partial, *outputRecord);
+            if (SUCCEEDED(tagged)) {
+                tagged = WritePictureTags(partial, *outputRecord);
+            }
+            if (SUCCEEDED(tagged)) {
+                tagged = WriteLoudnessTags(partial);
+            }
+        } catch (...) {
+            // The tag editor could not be created: said in the error dialog.
+            HandleCurrentException();
+        }
+        if (FAILED(tagged)) {
+            // The tag editor writes into a copy of the whole file: that much room again.
+            const qint64 copy = QFileInfo(partial).size() + PictureBytes(outputRecord->VideoPicture) +
+                                PictureBytes(outputRecord->PlaylistPicture);
+            *reason = DiagnosedWriteProblem(folder, copy, Lookup("IDS_309").arg(folder));
+            return false;
+        }
+    }
+    int error = 0;
+    const QString named = TemporaryOutput().Commit(outputFile, &error);
+    if (named.isEmpty()) {
+        *reason = WriteProblemText(folder, error);
+        return false;
+    }
+    outputFile = named;
+    return true;
+}
+
 void TConversionRun::FinishVideo(bool failed, TVideoOutcome outcome, const QString& reason) {
     DeleteTempFile();
+    if (m_temporaryOutput) {
+        m_temporaryOutput->Discard();
+    }
     outputRecord = nullptr;
     TfrmProcess& process = *m_controls.frmProcess;
     process.SetProgress(100.0 * (videoSeq + 1) / videoTotal);
@@ -498,25 +573,12 @@ void TConversionRun::FinishVideo(bool failed, TVideoOutcome outcome, const QStri
             shown = Lookup("IDS_152");
             break;
         default:
+            shown = reason;
             break;
         }
     }
-    process.RemoveLastLine();
-    process.RemoveLastLine();
-    TDownloadingInfo& job = *JobAt(jobIndex);
-    const QColor titleColour = failed ? FailureRed : DefaultColour;
-    if (job.IsPlaylist) {
-        process.AddLine(Indent + job.EntryTitles.value(job.Current), titleColour);
-        if (!shown.isEmpty()) {
-            process.AddLine(Indent + QLatin1Char('(') + shown + QLatin1Char(')'), ReasonGrey);
-        }
-    } else {
-        process.AddLine(job.PageTitle, titleColour);
-        if (!shown.isEmpty()) {
-            process.AddLine(QLatin1Char('(') + shown + QLatin1Char(')'), FailureRed);
-        }
-    }
-    ContinueAfterVideo(job);
+    ShowVideoResult(failed, shown);
+    ContinueAfterVideo(*JobAt(jobIndex));
 }
 
 void TConversionRun::ContinueAfterVideo(TDownloadingInfo& job) {
@@ -527,6 +589,27 @@ void TConversionRun::ContinueAfterVideo(TDownloadingInfo& job) {
     } else {
         FinishRun(failedCount == 0);
     }
+}
+
+void TConversionRun::ShowVideoResult(bool failed, const QString& reason) {
+    TfrmProcess& process = *m_controls.frmProcess;
+    process.RemoveLastLine();
+    process.RemoveLastLine();
+    const TDownloadingInfo& job = *JobAt(jobIndex);
+    const QString indent = job.IsPlaylist ? Indent : QString();
+    process.AddLine(indent + (job.IsPlaylist ? job.EntryTitles.value(job.Current) : job.PageTitle),
+                    failed ? FailureRed : DefaultColour);
+    if (!reason.isEmpty()) {
+        process.AddLine(indent + QLatin1Char('(') + reason + QLatin1Char(')'), ReasonGrey);
+    }
+}
+
+void TConversionRun::AbortRun(const QString& reason) {
+    ++failedCount;
+    ShowVideoResult(true, reason);
+    const QString indent = JobAt(jobIndex)->IsPlaylist ? Indent : QString();
+    m_controls.frmProcess->AddLine(indent + Lookup("IDS_69"), ReasonGrey);
+    FinishRun(false);
 }
 
 void TConversionRun::SplitArtistFromTitle(TDownloadingInfo& record) const {
@@ -577,12 +660,13 @@ bool TConversionRun::MeasuresLoudness() const {
     return m_library.evenLoudness && m_controls.presetExtension() == QLatin1String(".mp3");
 }
 
-void TConversionRun::WriteLoudnessTags() {
+HRESULT TConversionRun::WriteLoudnessTags(const QString& path) {
     double loudness = 0.0;
     double peak = 0.0;
     if (MeasuresLoudness() && m_controls.converter->GetLoudness(&loudness, &peak) == S_OK) {
-        WriteReplayGainTags(outputFile, loudness, peak);
+        return WriteReplayGainTags(path, loudness, peak);
     }
+    return S_OK;
 }
 
 void TConversionRun::FinishRun(bool success) {
@@ -641,11 +725,29 @@ void TConversionRun::EndStoppedRun() {
 void TConversionRun::DeleteTempFile() {
     if (!tempFile.isEmpty()) {
         QFile::remove(tempFile);
+        Journal().Forget(tempFile);
         tempFile.clear();
     }
 }
 
+TOutputJournal& TConversionRun::Journal() {
+    if (!m_outputJournal) {
+        m_outputJournal = std::make_unique<TOutputJournal>(GetUserDataFolder(QStringLiteral("Temp")));
+    }
+    return *m_outputJournal;
+}
+
+TTemporaryOutput& TConversionRun::TemporaryOutput() {
+    if (!m_temporaryOutput) {
+        m_temporaryOutput = std::make_unique<TTemporaryOutput>(Journal());
+    }
+    return *m_temporaryOutput;
+}
+
 void TConversionRun::EndRun() {
+    if (m_temporaryOutput) {
+        m_temporaryOutput->Discard();
+    }
     m_active = false;
     m_stopping = false;
     outputRecord = nullptr;

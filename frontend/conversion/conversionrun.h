@@ -14,6 +14,9 @@
 
 class TConvertedFiles;
 class TDownloadingInfo;
+class TOutputJournal;
+class TTemporaryOutput;
+struct TAudioFormat;
 
 /// How the work on one video ended, or how far it got.
 enum class TVideoOutcome {
@@ -23,6 +26,8 @@ enum class TVideoOutcome {
     NotAvailable, ///< no stream in any variant tried
     NoConnection, ///< the page or the stream could not be reached while resolving
     NotConverted, ///< the converter could not open the download, or the conversion failed
+    NoConverter,  ///< the converter is not installed: found before anything is downloaded
+    NotWritten,   ///< the result could not be written, tagged or named in its folder
     Done,         ///< converted and tagged
     Aborted,      ///< the run ends at once as failed
     Stopped,      ///< the user stopped the run
@@ -81,10 +86,22 @@ private:
     void ProcessVideo(TDownloadingInfo& record);
     TVideoOutcome DownloadVideo(TDownloadingInfo& record, QString* reason);
     TVideoOutcome ResolveVideo(const QString& url, std::int32_t variant, QString* reason);
-    TVideoOutcome DownloadToTemp(const QString& file);
+    TVideoOutcome DownloadToTemp(const QString& file, QString* reason);
     void ConvertVideo(TDownloadingInfo& record);
+    /// Checks the room the result needs, makes its temporary file and starts the
+    /// converter on it; false when that ended the video or the run.
+    bool StartConversion(const TDownloadingInfo& record, const TAudioFormat& format);
+    /// The result is converted: tags into its temporary file, then its final name. false
+    /// (with the reason) when the result could not be completed.
+    bool CompleteResult(QString* reason);
     bool OpenForConversion(const QString& file);
     void FinishVideo(bool failed, TVideoOutcome outcome, const QString& reason);
+    /// The video in work failed in a way that leaves the run no point in going on: its
+    /// lines and reason, a line saying the run was aborted, and the failed end of the run.
+    void AbortRun(const QString& reason);
+    /// Replaces the two progress lines of the video in work by its title, red when it
+    /// failed, and the reason in grey when there is one.
+    void ShowVideoResult(bool failed, const QString& reason);
     void FinishRun(bool success);
     void EndStoppedRun();
 
@@ -102,10 +119,15 @@ private:
     /// What identifies the preset in the converted-files record.
     QString PresetKey() const;
     bool MeasuresLoudness() const;
-    /// The measured loudness as ReplayGain tags of the MP3 result, when there is one.
-    void WriteLoudnessTags();
+    /// The measured loudness as ReplayGain tags of the MP3 result at path, when there is
+    /// one; the tag editor's result.
+    HRESULT WriteLoudnessTags(const QString& path);
     /// The temporary file of the video in work goes, whatever the outcome.
     void DeleteTempFile();
+    /// The note of this program's temporary files (made with the first run).
+    TOutputJournal& Journal();
+    /// Where the converter writes the result in work (made with the first run).
+    TTemporaryOutput& TemporaryOutput();
     /// The run's state returns to idle.
     void EndRun();
     /// Lets the windows handle their events inside a transfer and notes when.
@@ -116,7 +138,10 @@ private:
     bool m_stopping = false;
     bool m_downloading = false; ///< the video object's Save is running: its events are bytes
     std::unique_ptr<TDownloadingInfo> m_entryRecord;
-    TLibraryOptions m_library;                    ///< taken at the start of the run
-    std::unique_ptr<TConvertedFiles> m_converted; ///< open while the run is active
-    qint64 m_lastPump = -1; ///< when events were last pumped in a transfer (coarse ms); -1 never
+    TLibraryOptions m_library;                       ///< taken at the start of the run
+    std::unique_ptr<TConvertedFiles> m_converted;    ///< open while the run is active
+    std::unique_ptr<TOutputJournal> m_outputJournal; ///< before the output that notes in it
+    std::unique_ptr<TTemporaryOutput> m_temporaryOutput;
+    qint64 m_roomNeeded = 0; ///< the room the result in work needs in its folder
+    qint64 m_lastPump = -1;  ///< when events were last pumped in a transfer (coarse ms); -1 never
 };

@@ -22,11 +22,19 @@ template <typename Setter> void WithField(IID3ComFrame* frame, LONG fieldType, S
     }
 }
 
+/// ID3v1, then ID3v2; the second is not tried when the first failed.
+HRESULT SaveBothTags(TID3ComTag& tag) {
+    const HRESULT v1 = tag.SaveV1Tag();
+    return FAILED(v1) ? v1 : tag.SaveV2Tag();
+}
+
 } // namespace
 
-void WriteTextTags(const QString& path, const TBasicInfo& record) {
+HRESULT WriteTextTags(const QString& path, const TBasicInfo& record) {
     TID3ComTag tag;
-    tag.Link(path.toStdU16String());
+    if (const HRESULT linked = tag.Link(path.toStdU16String()); FAILED(linked)) {
+        return linked;
+    }
     tag.set_Track(record.Track);
     tag.set_TrackCount(record.TrackCount);
     tag.set_Genre(record.Genre);
@@ -35,17 +43,17 @@ void WriteTextTags(const QString& path, const TBasicInfo& record) {
     tag.set_Artist(record.Artist.toStdU16String());
     tag.set_Album(record.Album.toStdU16String());
     tag.set_Comment(record.Comment.toStdU16String());
-    tag.SaveV1Tag();
-    tag.SaveV2Tag();
+    return SaveBothTags(tag);
 }
 
-void WritePictureTags(const QString& path, const TDownloadingInfo& record) {
+HRESULT WritePictureTags(const QString& path, const TDownloadingInfo& record) {
     TID3ComTag tag;
-    tag.Link(path.toStdU16String());
+    if (const HRESULT linked = tag.Link(path.toStdU16String()); FAILED(linked)) {
+        return linked;
+    }
     SetPictureFrame(tag, record.VideoPicture, kVideoPictureType);
     SetPictureFrame(tag, record.PlaylistPicture, kPlaylistPictureType);
-    tag.SaveV1Tag();
-    tag.SaveV2Tag();
+    return SaveBothTags(tag);
 }
 
 void SetPictureFrame(TID3ComTag& tag, const VARIANT& picture, std::int32_t pictureType) {

@@ -66,11 +66,15 @@ QString MakeSafeFileName(const QString& text) {
     return result;
 }
 
-QString MendDotsOnlyName(const QString& name) {
-    if (name.isEmpty() || name.count(u'.') != name.size()) {
-        return name;
+QString MendLeadingDots(const QString& name) {
+    QString mended = name;
+    for (QChar& c : mended) {
+        if (c != u'.') {
+            break;
+        }
+        c = u'_';
     }
-    return QString(name.size(), u'_');
+    return mended;
 }
 
 namespace {

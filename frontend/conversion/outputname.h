@@ -30,9 +30,9 @@ QString MakeSafeFileName(const QString& text);
 /// The longest name a file system takes for one folder entry, in bytes of its encoding.
 inline constexpr int MaxFileNameBytes = 255;
 
-/// A name that stays inside its folder: one made only of dots (".", "..", "...") has
-/// each dot replaced by "_"; any other name is returned as it is.
-QString MendDotsOnlyName(const QString& name);
+/// A name that stays visible and inside its folder: each dot it begins with becomes "_"
+/// ("...And Justice" gives "___And Justice", ".." gives "__"); the rest stays as it is.
+QString MendLeadingDots(const QString& name);
 
 /// name cut at a character boundary so that it and reservedBytes more bytes fit in
 /// MaxFileNameBytes.

@@ -7,7 +7,7 @@
 #include "frontend/i18n/commondata.h"
 
 QString FileSystemName(const QString& cleanedName, int reservedBytes) {
-    return FitFileName(MendDotsOnlyName(cleanedName), reservedBytes);
+    return FitFileName(MendLeadingDots(cleanedName), reservedBytes);
 }
 
 QString MakeJobOutputPath(const TfrmNameFormat& nameFormat, const QString& outputFolder, const QString& title,
@@ -37,5 +37,5 @@ QString MakeJobOutputPath(const TfrmNameFormat& nameFormat, const QString& outpu
         name = QStringLiteral("Untitled");
     }
     // MakeUniqueOutputPath cuts what is too long, with room for its numbering.
-    return MakeUniqueOutputPath(MendDotsOnlyName(name), folder, extension);
+    return MakeUniqueOutputPath(MendLeadingDots(name), folder, extension);
 }

@@ -14,8 +14,8 @@ class TfrmNameFormat;
 /// The name is the cleaned result of the dialog's BuildOutputName(title, false), and an
 /// existing file is never overwritten (MakeUniqueOutputPath).
 ///
-/// Names stay inside their folder and within the file system's limits: a name made only of
-/// dots has them replaced by "_", a long one is cut. An empty name (no separator selected)
+/// Names stay visible, inside their folder and within the file system's limits: the dots a
+/// name begins with become "_", a long name is cut. An empty name (no separator selected)
 /// falls back to the cleaned title, and to "Untitled" when that is empty too. An empty
 /// playlist title puts the file straight into the output folder.
 ///
@@ -24,6 +24,6 @@ class TfrmNameFormat;
 QString MakeJobOutputPath(const TfrmNameFormat& nameFormat, const QString& outputFolder, const QString& title,
                           const std::optional<QString>& playlistTitle, const QString& extension);
 
-/// The folder entry name for a cleaned playlist title or file name: dots-only names mended,
+/// The folder entry name for a cleaned playlist title or file name: leading dots mended,
 /// cut to the file system's limit with reservedBytes kept free.
 QString FileSystemName(const QString& cleanedName, int reservedBytes = 0);

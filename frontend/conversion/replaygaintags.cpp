@@ -17,10 +17,12 @@ QString ReplayGainPeakText(double samplePeak) {
     return QString::number(samplePeak, 'f', 6);
 }
 
-void WriteReplayGainTags(const QString& path, double loudnessLufs, double samplePeak) {
+HRESULT WriteReplayGainTags(const QString& path, double loudnessLufs, double samplePeak) {
     TID3ComTag tag;
-    tag.Link(path.toStdU16String());
+    if (const HRESULT linked = tag.Link(path.toStdU16String()); FAILED(linked)) {
+        return linked;
+    }
     tag.set_UserText(u"REPLAYGAIN_TRACK_GAIN", ReplayGainText(loudnessLufs).toStdU16String());
     tag.set_UserText(u"REPLAYGAIN_TRACK_PEAK", ReplayGainPeakText(samplePeak).toStdU16String());
-    tag.SaveV2Tag();
+    return tag.SaveV2Tag();
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "platform/com/hresult.h"
+
 /// ReplayGain's reference loudness: a track this loud gets a gain of 0 dB.
 inline constexpr double ReplayGainReferenceLufs = -18.0;
 
@@ -12,7 +14,7 @@ QString ReplayGainText(double loudnessLufs);
 QString ReplayGainPeakText(double samplePeak);
 
 /// A third pass over the file: TXXX:REPLAYGAIN_TRACK_GAIN and TXXX:REPLAYGAIN_TRACK_PEAK;
-/// the other tags and the audio stay as they are. What the tag editor answers is not
-/// examined, as for the other passes. Raises EOleServerError when the tag editor cannot be
-/// created.
-void WriteReplayGainTags(const QString& path, double loudnessLufs, double samplePeak);
+/// the other tags and the audio stay as they are. Returns S_OK, or the tag editor's failure
+/// of linking the file or saving the tag, as the other passes do. Raises EOleServerError
+/// when the tag editor cannot be created.
+HRESULT WriteReplayGainTags(const QString& path, double loudnessLufs, double samplePeak);

@@ -99,6 +99,38 @@ TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) 
     EXPECT_NEAR(ProbeAudio(m_mp3).duration, 3.0, 0.1);
 }
 
+struct LongNameCase {
+    const char* name;
+    std::string fileName; // 255 bytes, the most a folder entry can hold
+};
+
+class LongFileNameTest : public TagDocumentTest, public ::testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(LongFileNameTest, AFileNamedAsLongAsTheFileSystemAllowsGetsBothTags) {
+    const std::string longName = m_folder.File(GetParam().fileName);
+    ASSERT_EQ(GetParam().fileName.size(), 255u);
+    ASSERT_EQ(::rename(m_mp3.c_str(), longName.c_str()), 0);
+    m_mp3 = longName;
+    WriteBothPasses();
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TIT2.text"], kJapaneseTitleUtf8);
+    EXPECT_EQ(tags["APIC.3.sha1"], Sha1OfFile(m_folder.File("cover.jpg")));
+    EXPECT_EQ(tags["v1.present"], "1");
+}
+
+std::string Repeated(const std::string& part, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// 83 Japanese letters of three bytes each: what about 80 characters of a title come to.
+INSTANTIATE_TEST_SUITE_P(Names, LongFileNameTest,
+                         ::testing::Values(LongNameCase{"Latin", std::string(251, 'a') + ".mp3"},
+                                           LongNameCase{"Japanese", Repeated("\xE6\x97\xA5", 83) + "ab.mp3"}),
+                         [](const ::testing::TestParamInfo<LongNameCase>& info) { return info.param.name; });
+
 // Readers that merge both tags (mutagen among them) list every comment they find: one in each
 // tag would be shown twice.
 std::vector<std::string> CommentTexts(const std::map<std::string, std::string>& tags) {

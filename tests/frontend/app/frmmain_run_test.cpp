@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <locale.h>
 
 #include <memory>
 #include <optional>
@@ -24,6 +27,8 @@
 #include "frontend/jobs/jobitem.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/shell/resultsound.h"
+#include "frontend/update/updatecheck.h"
+#include "tests/components/tageditor/tagreader.h"
 #include "tests/support/chainedproxy.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
@@ -73,6 +78,8 @@ private Q_SLOTS:
 
     void cleanup() {
         m_window.reset();
+        // Each window started an update check; none may outlive the test.
+        StopUpdateChecks();
         SetMessageDlgAnswerer({});
         m_data.reset();
         m_registry.reset();
@@ -100,6 +107,43 @@ private Q_SLOTS:
         QCOMPARE(m_messages, QStringList{"All videos have been converted successfully."});
         m_window->frmProcess->close();
         QVERIFY(m_window->isEnabled());
+    }
+
+    void namesAsLongAsTheFileSystemAllowsAreTagged_data() {
+        QTest::addColumn<QString>("title");
+        // About 80 Japanese characters fill a name's 255 bytes; the naming cuts longer ones.
+        QTest::newRow("Japanese, 84 characters") << QString(84, QChar(0x65E5));
+        QTest::newRow("Japanese, 200 characters") << QString(200, QChar(0x672C));
+        QTest::newRow("Latin, 300 characters") << QString(300, QLatin1Char('a'));
+    }
+    void namesAsLongAsTheFileSystemAllowsAreTagged() {
+        QFETCH(QString, title);
+        // Names keep the script only where the system's character set holds it.
+        const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+        if (!utf8) {
+            QSKIP("no UTF-8 locale");
+        }
+        const locale_t previous = uselocale(utf8);
+        const auto restore = qScopeGuard([&] {
+            uselocale(previous);
+            freelocale(utf8);
+        });
+        AddVideo(QStringLiteral("vidOk000001"), title);
+        m_window->cbPresets->setCurrentIndex(0);
+        QSignalSpy ended(m_window->conversionRun.get(), &TConversionRun::runEnded);
+        m_window->btnConvert->click();
+        if (ended.isEmpty()) {
+            QVERIFY(ended.wait(120000));
+        }
+        QCOMPARE(m_window->conversionRun->failedCount, 0);
+        const QStringList files = QDir(m_output->path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(title.startsWith(files.first().chopped(4)));
+        QCOMPARE(QFile::encodeName(files.first()).size() > 240, true);
+        auto tags = ReadTags(QFile::encodeName(m_output->filePath(files.first())).toStdString());
+        QCOMPARE(QString::fromStdString(tags["TIT2.text"]), title);
+        QVERIFY(tags.count("APIC.0.size"));
+        m_window->frmProcess->close();
     }
 
     void convertRunsThroughARealProxyServerFromTheOptions() {

@@ -7,13 +7,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "frontend/conversion/conversionrun.h"
@@ -31,6 +34,7 @@
 #include "tests/components/tageditor/tagreader.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
+#include "tests/support/scopedtmpfs.h"
 #include "tests/support/showntitle.h"
 #include "tests/support/sitesimulator.h"
 
@@ -52,21 +56,21 @@ struct ShownMessage {
     QString text;
 };
 
-// Clicks a button once, when the timer it watches comes due.
-class StopWhenDue final : public QObject {
+// Does something once, when the timer it watches comes due.
+class WhenDue final : public QObject {
 public:
-    explicit StopWhenDue(QPushButton* button) : m_button(button) {}
+    explicit WhenDue(std::function<void()> action) : m_action(std::move(action)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Timer && presses == 0) {
-            ++presses;
-            m_button->click();
+        if (event->type() == QEvent::Timer && times == 0) {
+            ++times;
+            m_action();
         }
         return QObject::eventFilter(watched, event);
     }
-    int presses = 0;
+    int times = 0;
 
 private:
-    QPushButton* m_button;
+    std::function<void()> m_action;
 };
 
 } // namespace
@@ -85,6 +89,19 @@ private Q_SLOTS:
             QCOMPARE(CallRegistrationEntry(library, true), S_OK);
         }
         m_simulator = std::make_unique<testsupport::SiteSimulator>(VARNELO_RUN_SCENARIO);
+        // The 15-minute streams are made before the runs that need them: on a busy machine
+        // making one takes longer than the resolver waits for an answer, and longer than one
+        // control request waits, so they are asked for again until they are there.
+        for (const char* format : {"34", "none"}) {
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    m_simulator->Media("vidLongConv", format);
+                    break;
+                } catch (const std::runtime_error& error) {
+                    QVERIFY2(attempt < 10, error.what());
+                }
+            }
+        }
         m_data = std::make_unique<TdmCommonData>();
         dmCommonData->siLangDispatcher1.SetFileName(TranslationFilePath());
         QVERIFY(dmCommonData->siLangDispatcher1.LoadAllFromFile());
@@ -281,7 +298,7 @@ private Q_SLOTS:
                          QStringLiteral("   (No video that can be converted was found at this address.)"),
                          QStringLiteral("First Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
-        QCOMPARE(frmProcess->LineColour(1), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
         QCOMPARE(frmProcess->LineColour(5), Red);
         QCOMPARE(frmProcess->LineColour(6), Grey);
         QVERIFY(frmProcess->LineColour(7) != Red);
@@ -292,14 +309,17 @@ private Q_SLOTS:
         QCOMPARE(m_sounds, QList<int>{1}); // the failure sound
     }
 
-    void aVideoThatCannotBeReachedWhileResolvingFailsWithoutReason() {
+    void aVideoThatCannotBeReachedWhileResolvingSaysSo() {
         m_simulator->SetFault("item=vidRunOne01&kind=info&reset=1");
         m_simulator->SetFault("item=vidRunOne01&kind=watch&reset=1");
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("Third Song")}));
+        QCOMPARE(Lines(),
+                 (QStringList{QStringLiteral("First Song"), QStringLiteral("(Cannot connect to YouTube.)"),
+                              QStringLiteral("Third Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
         QCOMPARE(m_run->failedCount, 1);
     }
 
@@ -310,8 +330,10 @@ private Q_SLOTS:
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
         QCOMPARE(Lines(),
-                 QStringList{QStringLiteral("Cannot connect to the server. The process has been aborted.")});
+                 (QStringList{QStringLiteral("First Song"), QStringLiteral("(Cannot connect to YouTube.)"),
+                              QStringLiteral("The process has been aborted.")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
         QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
         QVERIFY(TemporaryDownloads().isEmpty());
         QCOMPARE(m_messages.size(), 1);
@@ -323,7 +345,9 @@ private Q_SLOTS:
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"), QStringLiteral("Third Song")}));
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"),
+                                       QStringLiteral("(the converter cannot read the downloaded video)"),
+                                       QStringLiteral("Third Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(m_run->failedCount, 1);
         QVERIFY(TemporaryDownloads().isEmpty()); // also the download the converter refused
@@ -345,23 +369,123 @@ private Q_SLOTS:
         });
         poll.start(20);
         RunToTheEnd();
-        QCOMPARE(Lines(), (QStringList{QStringLiteral("A Long Conversion"), QStringLiteral("Third Song")}));
+        QCOMPARE(Lines(),
+                 (QStringList{
+                     QStringLiteral("A Long Conversion"),
+                     QStringLiteral("(the conversion failed midway: the download is incomplete or damaged)"),
+                     QStringLiteral("Third Song")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
         QCOMPARE(m_run->failedCount, 1);
-        QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("A Long Conversion.mp3"))));
+        QCOMPARE(OutputFiles(), QStringList{QStringLiteral("Third Song.mp3")});
         QCOMPARE(m_messages.last().type, TMsgDlgType::Confirmation);
         QVERIFY(TemporaryDownloads().isEmpty());
     }
 
-    void aConverterThatRefusesToStartEndsTheRunAtOnce() {
+    void aFolderThatIsGoneEndsTheRunAtOnceAndSaysWhich() {
         m_outputOverride = m_output->filePath(QStringLiteral("no such folder/First Song.mp3"));
         AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         RunToTheEnd();
-        QCOMPARE(Lines(), QStringList{QStringLiteral("Converter error. The process has been aborted.")});
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"),
+                                       QStringLiteral("(cannot write to %1: the folder does not exist)")
+                                           .arg(m_output->filePath(QStringLiteral("no such folder"))),
+                                       QStringLiteral("The process has been aborted.")}));
         QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
         QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
         QVERIFY(TemporaryDownloads().isEmpty()); // the download the converter never took
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
+    }
+
+    void aMissingConverterIsFoundBeforeAnyDownload() {
+        m_converter->Release();
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddList(QStringLiteral("A list"), {QStringLiteral("vidRunThree")}, {QStringLiteral("Third Song")},
+                {QStringLiteral("1")});
+        RunToTheEnd();
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"),
+                                       QStringLiteral("(the converter is not installed)"),
+                                       QStringLiteral("A list"), QStringLiteral("   Third Song"),
+                                       QStringLiteral("   (the converter is not installed)")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
+        QCOMPARE(frmProcess->LineColour(3), Red);
+        QCOMPARE(frmProcess->LineColour(4), Grey);
+        QCOMPARE(m_run->failedCount, 2);
+        for (const auto& request : m_simulator->RequestLog()) {
+            QVERIFY2(request.kind != "stream", request.url.c_str());
+        }
+        QVERIFY(TemporaryDownloads().isEmpty());
+    }
+
+    void aReadOnlyFolderEndsTheRunAtOnceAndSaysSo() {
+        const ScopedTmpfs disk(1 << 20, true);
+        if (!disk.Mounted()) {
+            QSKIP(qPrintable(QString::fromStdString(disk.Error())));
+        }
+        const QString folder = QString::fromStdString(disk.Path());
+        edOutputFolder->setText(folder);
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(Lines(),
+                 (QStringList{QStringLiteral("First Song"),
+                              QStringLiteral("(cannot write to %1: read-only file system)").arg(folder),
+                              QStringLiteral("The process has been aborted.")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
+        QVERIFY(TemporaryDownloads().isEmpty());
+    }
+
+    void aFullDiskIsAFailedVideoAndTheRunGoesOn() {
+        // 1 MiB: the 4-second result fits, the one-minute one (1.4 MB, and as much again for
+        // the tag editor's copy) does not.
+        const ScopedTmpfs disk(1 << 20, false);
+        if (!disk.Mounted()) {
+            QSKIP(qPrintable(QString::fromStdString(disk.Error())));
+        }
+        const QString folder = QString::fromStdString(disk.Path());
+        edOutputFolder->setText(folder);
+        AddVideo(QStringLiteral("vidMinute01"), QStringLiteral("A Whole Minute"));
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        RunToTheEnd();
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("A Whole Minute"),
+                                       QStringLiteral("(no space left on %1)").arg(folder),
+                                       QStringLiteral("Third Song")}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
+        QCOMPARE(m_run->failedCount, 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Third Song.mp3")});
+        auto tags = ReadTags((folder + QStringLiteral("/Third Song.mp3")).toStdString());
+        EXPECT_TAG(tags, "TIT2.text", "Third Song");
+        QVERIFY(TemporaryDownloads().isEmpty());
+    }
+
+    void aTagWriteThatFailsIsAFailedVideoWithItsReason() {
+        // The disk fills up between the conversion and the tags: the tag editor's copy of
+        // the whole file finds no room.
+        const ScopedTmpfs disk(2 << 20, false);
+        if (!disk.Mounted()) {
+            QSKIP(qPrintable(QString::fromStdString(disk.Error())));
+        }
+        const QString folder = QString::fromStdString(disk.Path());
+        edOutputFolder->setText(folder);
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        WhenDue fill([&] { ScopedTmpfs::FillUp(disk.Path() + "/filler"); });
+        tmBatch->installEventFilter(&fill);
+        RunToTheEnd();
+        tmBatch->removeEventFilter(&fill);
+        QCOMPARE(fill.times, 1);
+        QCOMPARE(Lines(), (QStringList{QStringLiteral("First Song"),
+                                       QStringLiteral("(no space left on %1)").arg(folder)}));
+        QCOMPARE(frmProcess->LineColour(0), Red);
+        QCOMPARE(frmProcess->LineColour(1), Grey);
+        QCOMPARE(m_run->failedCount, 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].type, TMsgDlgType::Confirmation);
     }
@@ -385,21 +509,32 @@ private Q_SLOTS:
         QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("Sonvale 2.4.1")); // no percentage left
     }
 
-    void stopDuringTheConversionLeavesThePartialFile() {
+    void stopDuringTheConversionLeavesNoFile() {
+        // While it converts, the result has a hidden short name and nothing has the final
+        // one; Stop deletes it.
         AddVideo(QStringLiteral("vidLongConv"), QStringLiteral("A Long Conversion"));
+        QStringList whileConverting;
         QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [this] {
-            if (Timer1->isActive()) {
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QStringList files = OutputFiles();
+            if (Timer1->isActive() && files.size() == 1 &&
+                QFileInfo(m_output->filePath(files.first())).size() > 0) {
+                whileConverting = files;
                 frmProcess->close(); // the close box acts as Stop
             }
         });
         poll.start(50);
         RunToTheEnd();
+        QCOMPARE(whileConverting.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.sv[a-z0-9]{8}\\.mp3$"))
+                     .match(whileConverting.first())
+                     .hasMatch(),
+                 qPrintable(whileConverting.first()));
         QVERIFY(!frmProcess->isVisible());
         QVERIFY(m_messages.isEmpty());
         QVERIFY(TemporaryDownloads().isEmpty());
         QVERIFY(!Timer1->isActive());
-        QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("A Long Conversion.mp3"))));
+        QCOMPARE(OutputFiles(), QStringList());
     }
 
     void stopWhileTaggingEndsAtTheNextVideo() {
@@ -407,11 +542,11 @@ private Q_SLOTS:
         AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
         // Stop is pressed the moment the tagging step of the first video comes due: seen by a
         // filter on the step's timer, so that no poll can miss the 50 ms it waits.
-        StopWhenDue stop(frmProcess->btnClose);
+        WhenDue stop([this] { frmProcess->btnClose->click(); });
         tmBatch->installEventFilter(&stop);
         RunToTheEnd();
         tmBatch->removeEventFilter(&stop);
-        QCOMPARE(stop.presses, 1);
+        QCOMPARE(stop.times, 1);
         QVERIFY(!frmProcess->isVisible());
         QVERIFY(QFile::exists(m_output->filePath(QStringLiteral("First Song.mp3"))));
         QVERIFY(!QFile::exists(m_output->filePath(QStringLiteral("Third Song.mp3"))));
@@ -757,6 +892,18 @@ private:
             lines << (line->toolTip(0).isEmpty() ? line->text(0) : line->toolTip(0));
         }
         return lines;
+    }
+
+    /// Every file below the output folder, hidden ones too, relative to it.
+    QStringList OutputFiles() const {
+        QStringList files;
+        QDirIterator it(m_output->path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files << QDir(m_output->path()).relativeFilePath(it.next());
+        }
+        files.sort();
+        return files;
     }
 
     QString TemporaryFolder() const { return m_home.path() + QStringLiteral("/Documents/Varnelo/Temp"); }

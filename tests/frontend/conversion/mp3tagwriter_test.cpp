@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 
 #include <QDate>
@@ -136,14 +139,31 @@ TEST_F(Mp3TagWriterTest, ASingleVideoWithoutPicturesGetsNoPictureData) {
     EXPECT_EQ(tags.count("APIC.3.size"), 0u);
 }
 
-TEST_F(Mp3TagWriterTest, AFileThatIsNoMp3StaysAsItWasWithoutAnError) {
+TEST_F(Mp3TagWriterTest, AFileThatIsNoMp3StaysAsItWasAndBothPassesSaySo) {
     const std::string page = WriteFile(m_folder.File("page.mp3"), "<html>not sound</html>");
     TDownloadingInfo record;
     record.Title = QStringLiteral("x");
     record.VideoPicture = ByteArray("abc");
-    EXPECT_NO_THROW(WriteTextTags(QString::fromStdString(page), record));
-    EXPECT_NO_THROW(WritePictureTags(QString::fromStdString(page), record));
+    EXPECT_EQ(WriteTextTags(QString::fromStdString(page), record), ID3_E_NOTMPEG);
+    EXPECT_EQ(WritePictureTags(QString::fromStdString(page), record), ID3_E_NOTMPEG);
     EXPECT_EQ(FileContents(page), "<html>not sound</html>");
+}
+
+TEST_F(Mp3TagWriterTest, ATagThatCannotBeSavedIsReported) {
+    TDownloadingInfo record;
+    record.VideoPicture = ByteArray(std::string(200000, 'p'));
+    const std::string before = FileContents(m_mp3);
+    // A file size limit below the tagged size makes the save fail as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(before.size() + 50000);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const HRESULT written = WritePictureTags(Path(), record);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(written, ID3_E_SAVEFAILED);
+    EXPECT_EQ(FileContents(m_mp3), before);
 }
 
 TEST_F(Mp3TagWriterTest, AMissingTagEditorIsRaisedNamingItsClass) {

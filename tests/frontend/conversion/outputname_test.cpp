@@ -108,16 +108,20 @@ struct DotsCase {
     QString expected;
 };
 
-class MendDotsOnlyNameTest : public testing::TestWithParam<DotsCase> {};
+class MendLeadingDotsTest : public testing::TestWithParam<DotsCase> {};
 
-TEST_P(MendDotsOnlyNameTest, KeepsTheNameInsideItsFolder) {
-    EXPECT_EQ(MendDotsOnlyName(GetParam().text), GetParam().expected);
+TEST_P(MendLeadingDotsTest, KeepsTheNameVisibleAndInsideItsFolder) {
+    EXPECT_EQ(MendLeadingDots(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, MendDotsOnlyNameTest,
+INSTANTIATE_TEST_SUITE_P(Names, MendLeadingDotsTest,
                          testing::Values(DotsCase{"OneDot", ".", "_"}, DotsCase{"TwoDots", "..", "__"},
                                          DotsCase{"ManyDots", ".....", "_____"},
-                                         DotsCase{"DotsAroundText", "..a..", "..a.."},
+                                         DotsCase{"LeadingDots", "...And Justice for All",
+                                                  "___And Justice for All"},
+                                         DotsCase{"CleanedPath", ".._.._AC_DC", "___.._AC_DC"},
+                                         DotsCase{"OneLeadingDot", ".hidden.mp3", "_hidden.mp3"},
+                                         DotsCase{"DotsAroundText", "a..b..", "a..b.."},
                                          DotsCase{"Empty", "", ""}, DotsCase{"Plain", "Song", "Song"}),
                          [](const testing::TestParamInfo<DotsCase>& info) { return info.param.name; });
 

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::newRow("question marks") << "??"
                                         << "__";
         QTest::newRow("slashes") << "../../etc"
-                                 << ".._.._etc";
+                                 << "___.._etc";
     }
     void playlistTitlesNeverLeaveTheOutputFolder() {
         QFETCH(QString, playlist);
@@ -115,9 +115,24 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path).absolutePath().startsWith(Output() + u'/'));
     }
 
-    void titlesMadeOfDotsStayVisibleFiles() {
-        QCOMPARE(PathFor(QStringLiteral("..")), Output() + QStringLiteral("/__.mp3"));
-        QCOMPARE(PathFor(QStringLiteral("???")), Output() + QStringLiteral("/___.mp3"));
+    void titlesBeginningWithDotsStayVisibleFiles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("two dots") << ".."
+                                  << "__.mp3";
+        QTest::newRow("question marks") << "???"
+                                        << "___.mp3";
+        QTest::newRow("leading dots") << "...And Justice for All"
+                                      << "___And Justice for All.mp3";
+        QTest::newRow("a path") << "../../AC/DC"
+                                << "___.._AC_DC.mp3";
+        QTest::newRow("dots inside") << "Mr. Blue Sky..."
+                                     << "Mr. Blue Sky....mp3";
+    }
+    void titlesBeginningWithDotsStayVisibleFiles() {
+        QFETCH(QString, title);
+        QFETCH(QString, file);
+        QCOMPARE(PathFor(title), Output() + u'/' + file);
     }
 
     void emptyNameFallsBackToTheTitle() {
