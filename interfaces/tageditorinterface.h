@@ -81,11 +81,13 @@ struct IID3ComTag : IDispatch {
     /// S_FALSE and null when there is none.
     virtual HRESULT FindFrameINT32(LONG frameType, LONG fieldType, LONG value, VARIANT_BOOL create,
                                    IID3ComFrame** frame) noexcept = 0;
-    /// Writes the ID3v1.1 tag (Latin-1 texts cut to their fields, track and genre). S_OK,
+    /// Writes the ID3v1.1 tag (Latin-1 texts cut to their fields, track and genre; the
+    /// comment only while the ID3v2 tag has none, so the file carries it once). S_OK,
     /// ID3_E_NOTLINKED or ID3_E_SAVEFAILED (the file is unchanged).
     virtual HRESULT SaveV1Tag() noexcept = 0;
     /// Writes the ID3v2.3 tag with its pictures (each text in Latin-1 when it fits, else
-    /// UTF-16). S_OK, ID3_E_NOTLINKED or ID3_E_SAVEFAILED (the file is unchanged).
+    /// UTF-16); an ID3v1 comment goes once the ID3v2 tag has the comment. S_OK,
+    /// ID3_E_NOTLINKED or ID3_E_SAVEFAILED (the file is unchanged).
     virtual HRESULT SaveV2Tag() noexcept = 0;
 };
 

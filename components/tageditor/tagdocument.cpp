@@ -70,6 +70,16 @@ void ReplaceComment(TagLib::ID3v2::Tag* tag, const std::u16string& text) {
     tag->addFrame(frame);
 }
 
+/// Whether the ID3v2 tag carries the comment (a comment frame without a description).
+bool HasComment(const TagLib::ID3v2::Tag* tag) {
+    for (const TagLib::ID3v2::Frame* frame : tag->frameList("COMM")) {
+        const auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame);
+        if (comment && comment->description().isEmpty() && !comment->text().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void AddPicture(TagLib::ID3v2::Tag* tag, const CTagPicture& picture) {
     auto* frame = new TagLib::ID3v2::AttachedPictureFrame();
     frame->setTextEncoding(EncodingFor(picture.description));
@@ -201,8 +211,11 @@ TagResult CTagDocument::SaveV1() {
         tag->setTitle(Latin1Field(Text(TagText::Title), 30));
         tag->setArtist(Latin1Field(Text(TagText::Artist), 30));
         tag->setAlbum(Latin1Field(Text(TagText::Album), 30));
-        // ID3v1.1: the last two bytes of the comment hold a zero and the track number.
-        tag->setComment(Latin1Field(Text(TagText::Comment), 28));
+        // ID3v1.1: the last two bytes of the comment hold a zero and the track number. Readers
+        // that merge both tags show a comment that is in both twice, so the comment goes into
+        // ID3v1 only while the ID3v2 tag has none.
+        const bool v2HasComment = file.hasID3v2Tag() && HasComment(file.ID3v2Tag());
+        tag->setComment(v2HasComment ? TagLib::String() : Latin1Field(Text(TagText::Comment), 28));
         tag->setYear(YearNumber(Text(TagText::Year)));
         tag->setTrack(m_track > 0 && m_track <= 255 ? static_cast<unsigned>(m_track) : 0);
         tag->setGenreNumber(ValidGenre(m_genre) ? static_cast<unsigned>(m_genre) : 255);
@@ -247,8 +260,13 @@ TagResult CTagDocument::SaveV2() {
         for (const auto& picture : m_pictures)
             if (!picture->data.empty())
                 AddPicture(tag, *picture);
-        if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                       TagLib::File::DoNotDuplicate)) {
+        // The comment now in the ID3v2 tag leaves the ID3v1 tag (see SaveV1).
+        int tags = TagLib::MPEG::File::ID3v2;
+        if (HasComment(tag) && file.hasID3v1Tag() && !file.ID3v1Tag()->comment().isEmpty()) {
+            file.ID3v1Tag()->setComment(TagLib::String());
+            tags |= TagLib::MPEG::File::ID3v1;
+        }
+        if (!file.save(tags, TagLib::File::StripNone, TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate)) {
             error = m_path + ": the ID3v2 tag cannot be written";
             return false;
         }

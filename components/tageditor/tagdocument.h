@@ -43,10 +43,12 @@ public:
     std::shared_ptr<CTagPicture> FindPicture(int type, bool create);
     const std::vector<std::shared_ptr<CTagPicture>>& Pictures() const { return m_pictures; }
 
-    /// Writes the ID3v1.1 tag; the ID3v2 tag stays as it is in the file.
+    /// Writes the ID3v1.1 tag; the ID3v2 tag stays as it is in the file. The comment goes
+    /// into the ID3v1 tag only while the ID3v2 tag has none, so that it is in the file once.
     TagResult SaveV1();
     /// Writes the ID3v2.3 tag: the fields set since Link replace theirs, the pictures
-    /// replace the file's pictures, every other frame stays. The ID3v1 tag stays.
+    /// replace the file's pictures, every other frame stays. The ID3v1 tag stays, without
+    /// its comment once the ID3v2 tag has one.
     TagResult SaveV2();
 
 private:

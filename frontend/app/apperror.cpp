@@ -31,7 +31,11 @@ void HandleCurrentException() {
     }
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The application's title. No display name is set: Qt would append it to every window
+    // title, and the windows' titles already say what they are.
+    setApplicationName(QStringLiteral("Sonvale"));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -49,8 +49,9 @@ template <typename Handler> auto Guarded(Handler handler) {
     };
 }
 
-/// The program's application object: an exception that an event handler lets through
-/// is caught where the event is delivered and shown in the error dialog.
+/// The program's application object, named "Sonvale": an exception that an event handler
+/// lets through is caught where the event is delivered and shown in the error dialog.
+/// Window titles are shown as the windows set them (no display name is appended).
 class TApplication final : public QApplication {
 public:
     TApplication(int& argc, char** argv);

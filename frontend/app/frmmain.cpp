@@ -33,6 +33,8 @@
 #include "frontend/app/actionbutton.h"
 #include "frontend/app/apperror.h"
 #include "frontend/app/applicationevents.h"
+#include "frontend/app/converternotice.h"
+#include "frontend/app/hintwidth.h"
 #include "frontend/app/jobintake.h"
 #include "frontend/app/registrynotice.h"
 #include "frontend/app/windowmessages.h"
@@ -63,7 +65,6 @@
 #include "frontend/toolbar/frtoolbar.h"
 #include "frontend/update/updatecheck.h"
 #include "platform/com/bstr.h"
-#include "platform/com/guid.h"
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
 
@@ -76,6 +77,8 @@ constexpr int ClientHeight = 455;
 // The design's button size; a language whose caption needs more gets more.
 constexpr int ButtonWidth = 89;
 constexpr int ButtonHeight = 25;
+// The hint over the empty list is at most this wide, and narrower when its lines allow.
+constexpr int HelpPanelWidth = 420;
 
 QString ProductKeyText() {
     return QString::fromUtf16(settings::ProductKey);
@@ -151,14 +154,8 @@ void TfrmMain::Construct() {
     setWindowTitle(QGuiApplication::applicationDisplayName() + u' ' +
                    GetFileVersionText(QCoreApplication::applicationFilePath()));
     CoInitialize(nullptr);
-    if (const HRESULT created = converter.Create(); FAILED(created)) {
-        m_converterProblem =
-            QStringLiteral("The converter cannot be created (%1, ClassID: %2). Videos can be "
-                           "added to the list, but converting them fails until the converter "
-                           "is installed.")
-                .arg(QString::fromStdString(HResultText(created)),
-                     QString::fromStdString(GuidToString(CLSID_CVideoConverter)));
-    }
+    // Told once the window is shown, in the language the options load.
+    m_converterCreated = converter.Create();
     converter.SetDiagnosticHandler([](const std::string& message) {
         SharedTranslator().MessageDlg(QString::fromStdString(message), TMsgDlgType::Error, mbOK);
     });
@@ -178,6 +175,7 @@ void TfrmMain::Construct() {
     installedMessage = RegisterWindowMessage(QString::fromLatin1(InstalledMessageName));
     new TWindowMessageServer({QString::fromLatin1(InstalledMessageName)}, this);
     lblHelp->setText(SharedText(QStringLiteral("IDS_80"), lblHelp->text()));
+    FitHintPanel(lblHelp, HelpPanelWidth);
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
     CreateJobList();
@@ -307,7 +305,7 @@ void TfrmMain::BuildForm() {
     helpLayout->addWidget(lblHelp, 0, 0);
     lblHelp->setContentsMargins(12, 8, 12, 8);
     auto* viewportLayout = new QGridLayout(lvFiles->viewport());
-    pnlHelp->setFixedWidth(420);
+    pnlHelp->setFixedWidth(HelpPanelWidth);
     viewportLayout->addWidget(pnlHelp, 0, 0, Qt::AlignCenter);
 
     btnPaste = MakeButton("btnPaste", QString(), this);
@@ -586,8 +584,8 @@ void TfrmMain::ApplyProxy() {
 
 void TfrmMain::ReportStartupProblems() {
     ReportReplacedRegistry();
-    if (!m_converterProblem.isEmpty()) {
-        SharedTranslator().MessageDlg(m_converterProblem, TMsgDlgType::Error, mbOK);
+    if (FAILED(m_converterCreated)) {
+        ReportMissingConverter(m_converterCreated);
     }
 }
 
@@ -638,6 +636,7 @@ void TfrmMain::btnOptionsClick() {
 
 void TfrmMain::siLang1ChangeLanguage() {
     lblHelp->setText(SharedText(QStringLiteral("IDS_80"), lblHelp->text()));
+    FitHintPanel(lblHelp, HelpPanelWidth);
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
     FillPresets();
     FitCaptions();

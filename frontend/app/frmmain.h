@@ -185,7 +185,7 @@ private:
     TJobIntake* m_intake = nullptr;
     std::unique_ptr<TJobIntake> m_analysisIntake;
     QMetaObject::Connection nextClipboardViewer;
-    QString m_converterProblem;
+    HRESULT m_converterCreated = S_OK;
     bool m_shown = false;
 };
 

@@ -1,6 +1,4 @@
 // Sonvale's program entry: the named mutex, the application, the data module and the main window.
-#include <QGuiApplication>
-
 #include "frontend/app/apperror.h"
 #include "frontend/app/frmmain.h"
 #include "frontend/app/registrynotice.h"
@@ -11,8 +9,6 @@ int main(int argc, char** argv) {
     // Marks for the maker's installers that the program runs; a second copy starts all the same.
     static const NamedMutex running("VARNELO");
     TApplication application(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
-    QCoreApplication::setApplicationName(QStringLiteral("Sonvale"));
     try {
         TdmCommonData commonData;
         TfrmMain mainWindow;

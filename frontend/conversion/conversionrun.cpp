@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -546,7 +545,6 @@ void TConversionRun::EndStoppedRun() {
     stopRequested = false;
     m_controls.acPaste->setEnabled(true);
     m_controls.acPasteAndDownload->setEnabled(true);
-    QGuiApplication::setApplicationDisplayName(m_controls.window->windowTitle());
     EndRun();
     ProcessPendingMessages();
 }

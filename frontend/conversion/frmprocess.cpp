@@ -17,12 +17,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 #include "frontend/conversion/pathellipsis.h"
 #include "frontend/conversion/progresstext.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/shell/fileicons.h"
+#include "frontend/shell/programminimize.h"
 #include "frontend/shell/shellopen.h"
 #include "platform/process/processpriority.h"
 
@@ -169,6 +169,8 @@ TfrmProcess::TfrmProcess(QWidget* parent) : QDialog(parent), m_mainWindow(parent
     btnOutput->setToolTip(SharedText("IDS_104"));
     FillPriorityList();
     cbPriority->setCurrentIndex(kNormalPriorityPosition);
+    // Minimizing the process window puts the whole program away, the main window with it.
+    MinimizeProgramWith(this, m_mainWindow);
 }
 
 TfrmProcess::~TfrmProcess() = default;
@@ -204,8 +206,14 @@ void TfrmProcess::StartProcessDisplay(const QString& folder) {
     m_running = true;
     m_stopSent = false;
     m_outputFolder = folder;
+    // The main window's own title, which the percentage is put before during the run.
+    if (m_mainWindow) {
+        m_mainCaption = m_mainWindow->windowTitle();
+    }
     btnClose->setText(SharedText("IDS_11"));
     btnClose->setEnabled(true);
+    // Enter must not stop a run.
+    btnClose->setDefault(false);
     m_shownPosition = -1;
     m_shownText.clear();
     SetProgress(0);
@@ -223,9 +231,15 @@ void TfrmProcess::AddLine(const QString& text, const QColor& colour) {
     auto* item = new QTreeWidgetItem(lvProcess);
     const QFileInfo target(text);
     const bool namesFile = !text.isEmpty() && target.exists();
-    item->setText(0, namesFile ? PathEllipsis(text, QFontMetrics(lvProcess->font()), CaptionWidth()) : text);
-    if (namesFile) {
+    // A line too long for the column ends in "…" (a path loses its middle instead); the
+    // whole line is its tool tip and what a screen reader reads.
+    const QFontMetrics metrics(lvProcess->font());
+    const QString shown = namesFile ? PathEllipsis(text, metrics, CaptionWidth())
+                                    : metrics.elidedText(text, Qt::ElideRight, CaptionWidth());
+    item->setText(0, shown);
+    if (shown != text) {
         item->setToolTip(0, text);
+        item->setData(0, Qt::AccessibleTextRole, text);
     }
     item->setData(0, kColourRole, colour.isValid() ? colour : palette().color(QPalette::WindowText));
     item->setData(0, kIconRole, namesFile && !target.isDir() ? GetSmallIconIndex(text) : -1);
@@ -268,9 +282,17 @@ void TfrmProcess::ShowPercentText(const QString& text) {
         return;
     }
     m_shownText = text;
-    const QString mainCaption = m_mainWindow ? m_mainWindow->windowTitle() : QString();
-    QGuiApplication::setApplicationDisplayName(text + QStringLiteral("% ") + mainCaption);
+    // The main window's title is the program's task-bar text: it carries the percentage too.
+    if (m_mainWindow) {
+        m_mainWindow->setWindowTitle(text + QStringLiteral("% ") + m_mainCaption);
+    }
     setWindowTitle(text + QStringLiteral("% ") + SharedText("IDS_100"));
+}
+
+void TfrmProcess::RestoreMainCaption() {
+    if (m_mainWindow && !m_mainCaption.isEmpty()) {
+        m_mainWindow->setWindowTitle(m_mainCaption);
+    }
 }
 
 void TfrmProcess::ShowFinished() {
@@ -280,10 +302,13 @@ void TfrmProcess::ShowFinished() {
     m_running = false;
     btnClose->setText(SharedText("IDS_12"));
     btnClose->setEnabled(true);
+    // Enter closes the finished window.
+    btnClose->setDefault(true);
+    btnClose->setFocus();
     SetProgress(0);
     lvProcess->setEnabled(true);
     setWindowTitle(SharedText("IDS_18"));
-    QGuiApplication::setApplicationDisplayName(m_mainWindow ? m_mainWindow->windowTitle() : QString());
+    RestoreMainCaption();
     // The next progress must be shown even when its text equals the last one.
     m_shownText.clear();
 }
@@ -312,6 +337,7 @@ void TfrmProcess::closeEvent(QCloseEvent* event) {
         RequestStop();
     }
     m_running = false;
+    RestoreMainCaption();
     if (m_mainWindow) {
         m_mainWindow->setEnabled(true);
     }
@@ -325,17 +351,6 @@ void TfrmProcess::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TfrmProcess::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) {
-        return;
-    }
-    // Minimizing the process window puts the whole program away, the main window with it.
-    if (m_mainWindow && !(m_mainWindow->windowState() & Qt::WindowMinimized)) {
-        m_mainWindow->showMinimized();
-    }
 }
 
 void TfrmProcess::btnOutputClick() {

@@ -7,7 +7,6 @@
 
 class QCloseEvent;
 class QComboBox;
-class QEvent;
 class QKeyEvent;
 class QProgressBar;
 class QPushButton;
@@ -34,7 +33,7 @@ public:
     void AddLine(const QString& text, const QColor& colour);
     /// Deletes the last line, if there is one.
     void RemoveLastLine();
-    /// Bar position, and the percentage in this window's caption and the application title.
+    /// Bar position, and the percentage in this window's caption and the main window's title.
     void SetProgress(double percent);
     /// The end state of a finished run: Close instead of Stop, the lines can be scrolled.
     void ShowFinished();
@@ -62,7 +61,6 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -74,11 +72,15 @@ private:
     void RequestStop();
     /// The width a line's caption may take: the column minus the icon and a margin.
     int CaptionWidth() const;
-    /// Shows the application title and caption for text unless they show it already.
+    /// Shows the percentage text in this window's caption and before the main window's own
+    /// title (the program's task-bar text) unless they show it already.
     void ShowPercentText(const QString& text);
+    /// The main window's title without the percentage again.
+    void RestoreMainCaption();
 
     QWidget* m_mainWindow;
     QString m_outputFolder;
+    QString m_mainCaption;
     bool m_running = false;
     bool m_stopSent = false;
     double m_percent = 0.0;

@@ -16,6 +16,7 @@
 #include "frontend/jobs/clipboardcopy.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/joblist.h"
+#include "frontend/shell/programminimize.h"
 #include "frontend/shell/shellopen.h"
 
 namespace {
@@ -35,6 +36,10 @@ QAction* MakeAction(QWidget* owner, const char* name, const QString& caption,
 TfrmYouTubePlaylist::TfrmYouTubePlaylist(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmYouTubePlaylist"));
     setWindowTitle(QStringLiteral("Playlist"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Minimizing the dialog puts the whole program away, the main window with it.
+    MinimizeProgramWith(this, parent ? parent->window() : nullptr);
     setMinimumSize(556, 386);
     setSizeGripEnabled(true);
 
@@ -131,7 +136,7 @@ TfrmYouTubePlaylist::TfrmYouTubePlaylist(QWidget* parent) : QDialog(parent) {
 TfrmYouTubePlaylist::~TfrmYouTubePlaylist() = default;
 
 int TfrmYouTubePlaylist::ShowPlaylist(TDownloadingInfo& record) {
-    setWindowTitle(record.PageTitle);
+    setWindowTitle(JobName(record));
     Job = &record;
     lvVideos->clear();
     if (!record.IsPlaylist)

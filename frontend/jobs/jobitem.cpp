@@ -6,14 +6,24 @@
 #include <QTreeWidget>
 
 #include "frontend/i18n/commondata.h"
+#include "frontend/i18n/langdispatcher.h"
 #include "frontend/jobs/joblist.h"
 #include "frontend/shell/timetext.h"
 
 namespace {
 
+// The number of entries a list job's Type column counts, kept so that the column can be
+// written again in another language.
+constexpr int kShownEntriesRole = Qt::UserRole;
+
 QString EntriesText(std::int32_t count) {
     return QString::number(count) + QLatin1Char(' ') +
            SharedTranslator().LookupText(QStringLiteral("IDS_154"));
+}
+
+void ShowEntries(QTreeWidgetItem* item, std::int32_t count) {
+    item->setData(jcType, kShownEntriesRole, count);
+    item->setText(jcType, EntriesText(count));
 }
 
 // Durations are shown in whole seconds; a fraction is cut off, never rounded.
@@ -65,23 +75,39 @@ void ShowAnalysisProgress(QTreeWidgetItem* item, int percent) {
 }
 
 void ShowVideoJob(QTreeWidgetItem* item, const TDownloadingInfo& record) {
-    item->setText(jcName, record.PageTitle);
+    item->setText(jcName, JobName(record));
     item->setText(jcType, SharedTranslator().LookupText(QStringLiteral("IDS_157")));
     item->setText(jcDuration, DurationText(record.Duration));
     DescribeRow(item);
 }
 
 void ShowPlaylistJob(QTreeWidgetItem* item, const TDownloadingInfo& record) {
-    item->setText(jcName, record.PageTitle);
-    item->setText(jcType, EntriesText(record.EntryCount));
+    item->setText(jcName, JobName(record));
+    ShowEntries(item, record.EntryCount);
     item->setText(jcDuration, DurationText(record.Duration));
     DescribeRow(item);
 }
 
 void ShowCheckedEntries(QTreeWidgetItem* item, const TDownloadingInfo& record) {
-    item->setText(jcType, EntriesText(CheckedEntryCount(record)));
+    ShowEntries(item, CheckedEntryCount(record));
     item->setText(jcDuration, FormatDuration(CheckedEntrySeconds(record)));
     DescribeRow(item);
+}
+
+void RetranslateJobTypes(QTreeWidget* view) {
+    for (int row = 0; row < view->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = view->topLevelItem(row);
+        const TDownloadingInfo* record = JobRecord(item);
+        if (!record) {
+            continue;
+        }
+        if (record->IsPlaylist) {
+            ShowEntries(item, item->data(jcType, kShownEntriesRole).toInt());
+        } else {
+            item->setText(jcType, SharedTranslator().LookupText(QStringLiteral("IDS_157")));
+        }
+        DescribeRow(item);
+    }
 }
 
 void SetUpJobListView(QTreeWidget* view) {
@@ -105,4 +131,9 @@ void SetUpJobListView(QTreeWidget* view) {
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     view->setPalette(palette);
+    // Every row's Type column follows the active language, not the one it was made in.
+    if (dmCommonData) {
+        QObject::connect(&dmCommonData->siLangDispatcher1, &TLangDispatcher::LanguageChanged, view,
+                         [view] { RetranslateJobTypes(view); });
+    }
 }

@@ -46,6 +46,10 @@ void ShowPlaylistJob(QTreeWidgetItem* item, const TDownloadingInfo& record);
 /// After the playlist dialog: the checked entries and their duration.
 void ShowCheckedEntries(QTreeWidgetItem* item, const TDownloadingInfo& record);
 
+/// Writes every row's Type column again in the active language.
+void RetranslateJobTypes(QTreeWidget* view);
+
 /// Sets up a job list: three columns without headers, several whole rows selectable,
-/// read-only, the selection kept visible without focus.
+/// read-only, the selection kept visible without focus, the Type column following the
+/// active language.
 void SetUpJobListView(QTreeWidget* view);

@@ -9,6 +9,10 @@
 #include "frontend/jobs/jobitem.h"
 #include "frontend/shell/timetext.h"
 
+QString JobName(const TDownloadingInfo& record) {
+    return record.PageTitle.isEmpty() ? record.Url : record.PageTitle;
+}
+
 std::int32_t CheckedEntryCount(const TDownloadingInfo& record) {
     if (!record.IsPlaylist)
         return 0;

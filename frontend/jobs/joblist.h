@@ -11,6 +11,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDownloadingInfo;
 
+/// The name a job is shown by: its PageTitle, or its address when the page has no title.
+QString JobName(const TDownloadingInfo& record);
 /// For a list job the number of entries marked "1"; 0 for a single video.
 std::int32_t CheckedEntryCount(const TDownloadingInfo& record);
 /// For a list job the seconds of the entries marked "1" (summed as a double, then

@@ -1,13 +1,23 @@
 // List-file dialogs.
 #include "frontend/jobs/listfiledialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include "frontend/shell/datafolders.h"
 
 namespace {
 
 TFileDialogAnswerer& Answerer() {
     static TFileDialogAnswerer answerer;
     return answerer;
+}
+
+// List files are the user's documents; the working folder is wherever the program was started.
+QString ListFileFolder() {
+    const QString documents = DocumentsFolder();
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -17,11 +27,14 @@ TFileDialogAnswerer SetFileDialogAnswerer(TFileDialogAnswerer answerer) {
 }
 
 QString AskJobListFileName(TFileDialogKind kind, QWidget* owner) {
-    const TFileDialogRequest request{
-        kind, {QStringLiteral("(*.list)"), QStringLiteral("(*.*)")}, QStringLiteral("list"), owner};
+    const TFileDialogRequest request{kind,
+                                     {QStringLiteral("(*.list)"), QStringLiteral("(*.*)")},
+                                     QStringLiteral("list"),
+                                     owner,
+                                     ListFileFolder()};
     if (Answerer())
         return Answerer()(request);
-    QFileDialog dialog(owner);
+    QFileDialog dialog(owner, QString(), request.folder);
     dialog.setAcceptMode(kind == TFileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == TFileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.nameFilters);

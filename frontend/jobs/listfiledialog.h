@@ -17,6 +17,7 @@ struct TFileDialogRequest {
     QStringList nameFilters; ///< "(*.list)", "(*.*)"
     QString defaultSuffix;   ///< "list"
     QWidget* owner;
+    QString folder; ///< where the dialog opens: the Documents folder, else the home folder
 };
 
 /// Chooses a file instead of a person: the path, or "" for Cancel.

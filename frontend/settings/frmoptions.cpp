@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int HeightWithAutoPaste = 305;
-constexpr int HeightWithoutAutoPaste = 277;
 constexpr int BaseWidth = 400;
 constexpr int LanguageRows = 12;
 
@@ -169,7 +167,18 @@ void TfrmOptions::BuildControls() {
     bottom->addWidget(btnOk);
     layout->addLayout(bottom);
 
-    setFixedSize(BaseWidth, HeightWithAutoPaste);
+    FitToContents();
+}
+
+void TfrmOptions::FitToContents() {
+    // Captions grow and shrink with the language and none may be cut off; the height is what
+    // the shown rows need, without an empty band. The page's new size reaches the dialog's
+    // layout only when the page says so.
+    pcOptions->updateGeometry();
+    layout()->activate();
+    const int width = std::max(BaseWidth, layout()->minimumSize().width());
+    setFixedSize(width, layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
+                                                      : layout()->sizeHint().height());
 }
 
 void TfrmOptions::InitOptions(std::int32_t productNumber, const QString& productKey) {
@@ -241,7 +250,7 @@ void TfrmOptions::SaveOptions() {
 void TfrmOptions::ShowOptions(bool hideAutoPaste) {
     pcOptions->setCurrentWidget(tsYouTube);
     chAutoPaste->setVisible(!hideAutoPaste);
-    setFixedHeight(hideAutoPaste ? HeightWithoutAutoPaste : HeightWithAutoPaste);
+    FitToContents();
     exec();
     // There is no way to discard changes: every closing stores them.
     SaveOptions();
@@ -314,8 +323,5 @@ void TfrmOptions::siLang_frmOptionsChangeLanguage() {
     chCDDBProxy->setText(chProxy->text());
     lblGrabberAddress->setText(lblAddress->text());
     lblGrabberPort->setText(lblPort->text());
-    // Captions grow and shrink with the language; none may be cut off. The page's new
-    // size reaches the dialog's layout only when the page says so.
-    pcOptions->updateGeometry();
-    setFixedWidth(std::max(BaseWidth, layout()->minimumSize().width()));
+    FitToContents();
 }

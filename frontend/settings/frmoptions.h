@@ -36,8 +36,8 @@ public:
     /// store on productKey, loads the translation file and activates the stored language,
     /// and loads every option. productNumber and productKey are passed on to update checks.
     void InitOptions(std::int32_t productNumber, const QString& productKey);
-    /// Shows the dialog modally with the auto-paste box unless hideAutoPaste (305 or 277
-    /// pixels high) and stores every option when it closes, however it was closed.
+    /// Shows the dialog modally with the auto-paste box unless hideAutoPaste (as high as its
+    /// shown rows need) and stores every option when it closes, however it was closed.
     void ShowOptions(bool hideAutoPaste);
 
     /// The video component's proxy: edAddress + ":" + edPort while chProxy is checked,
@@ -81,6 +81,9 @@ protected:
 
 private:
     void BuildControls();
+    /// The width the captions of the active language need (at least the design's) and the
+    /// height of the rows that are shown.
+    void FitToContents();
     void LoadLanguages();
     void LoadOptions();
     void SaveOptions();

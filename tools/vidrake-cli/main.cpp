@@ -9,6 +9,7 @@
 
 #include "packages/wrappers/vidrakewrappers.h"
 #include "tools/vidrake-cli/jsonwriter.h"
+#include "tools/vidrake-cli/progressdisplay.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ enum ExitCode {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
+ProgressDisplay& Progress() {
+    static ProgressDisplay display = ProgressDisplay::ForStandardError();
+    return display;
+}
+
 struct Options {
     std::string address;
     std::string proxy;
@@ -43,7 +49,8 @@ void PrintUsage(FILE* to) {
             "Prints as JSON what the Vidrake component reports for ADDRESS: its kind, and for a\n"
             "video its title, duration, response address and stream size, for a list its title\n"
             "and entries. --save downloads the video's stream (variant N: 0 none, 1 \"6\",\n"
-            "2 \"18\", 3 \"22\", 4 \"34\", 5 \"35\"), --cover the cover picture, with progress on stderr.\n"
+            "2 \"18\", 3 \"22\", 4 \"34\", 5 \"35\"), --cover the cover picture, with progress on stderr\n"
+            "(a bar on a terminal, else one line per finished step).\n"
             "\n"
             "exit codes: 0 ok, 1 usage, 2 local file error, 3 site error, 4 connection failed,\n"
             "5 bad address, 6 cancelled, 7 no stream for the variant, 8 component not available,\n"
@@ -158,25 +165,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return !options.address.empty();
 }
 
-// Draws the progress of a transfer on stderr (value is a percentage, or a byte count when
+// Shows the progress of a transfer on stderr (value is a percentage, or a byte count when
 // total is known) and turns Ctrl+C into a cancel.
 void ShowProgress(const char* label, LONG value, std::int16_t* cancel, LONG total = 0) {
-    static const char* lastLabel = nullptr;
-    static int lastShown = -1;
     if (g_interrupted)
         *cancel = -1;
     const long long percent = total > 0 ? static_cast<long long>(value) * 100 / total : value;
-    const int shown = percent < 0 ? 0 : percent > 100 ? 100 : static_cast<int>(percent);
-    if (label == lastLabel && shown == lastShown)
-        return;
-    lastLabel = label;
-    lastShown = shown;
-    char bar[41];
-    std::memset(bar, ' ', 40);
-    std::memset(bar, '#', static_cast<std::size_t>(shown * 40 / 100));
-    bar[40] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %3d%%", label, bar, shown);
-    std::fflush(stderr);
+    Progress().Show(label, percent < 0 ? 0 : percent > 100 ? 100 : static_cast<int>(percent));
 }
 
 std::string Text(BSTR text) {
@@ -206,6 +201,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
     video.SetProxy(proxy.Get());
 
     HRESULT hr = video.PreOpen(options.address.c_str());
+    Progress().Finish(ResultName(hr));
     json.Field("preOpen", ResultName(hr));
     Bstr errorBox;
     video.GetErrorBox(errorBox.Put());
@@ -224,6 +220,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
 
     video.put_videoFileCurrent(options.variant);
     hr = video.Open(options.address.c_str());
+    Progress().Finish(ResultName(hr));
     LONG size = 0;
     video.get_Size(&size);
     json.Field("variant", static_cast<double>(options.variant));
@@ -238,7 +235,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
     if (!options.coverTo.empty()) {
         label = "cover    ";
         hr = video.SaveCover(options.coverTo.c_str());
-        std::fprintf(stderr, "\n");
+        Progress().Finish(ResultName(hr));
         json.Field("saveCover", ResultName(hr));
         ConnectFailure(video, hr, json);
         exit = ExitFor(hr);
@@ -247,7 +244,7 @@ int DescribeVideo(const Options& options, JsonWriter& json) {
         label = "stream   ";
         streamSize = size;
         hr = video.Save(options.saveTo.c_str());
-        std::fprintf(stderr, "\n");
+        Progress().Finish(ResultName(hr));
         json.Field("save", ResultName(hr));
         ConnectFailure(video, hr, json);
         exit = ExitFor(hr);
@@ -263,7 +260,7 @@ int DescribeList(const Options& options, JsonWriter& json) {
     Bstr proxy(Utf8ToWide(options.proxy));
     list.SetProxy(proxy.Get());
     HRESULT hr = list.Open(options.address.c_str());
-    std::fprintf(stderr, "\n");
+    Progress().Finish(ResultName(hr));
     json.Field("open", ResultName(hr));
     Bstr title, errorBox;
     list.GetTitle(title.Put());

@@ -99,6 +99,43 @@ TEST_F(TagDocumentTest, TwoPassesEndWithAllTextsBothPicturesAndBothTagVersions) 
     EXPECT_NEAR(ProbeAudio(m_mp3).duration, 3.0, 0.1);
 }
 
+// Readers that merge both tags (mutagen among them) list every comment they find: one in each
+// tag would be shown twice.
+std::vector<std::string> CommentTexts(const std::map<std::string, std::string>& tags) {
+    std::vector<std::string> texts;
+    for (const auto& [key, value] : tags)
+        if (key.starts_with("COMM.") && key.ends_with(".text"))
+            texts.push_back(key + "=" + value);
+    return texts;
+}
+
+TEST_F(TagDocumentTest, TheProgramsTwoPassesLeaveTheCommentInTheFileOnce) {
+    WriteBothPasses();
+    EXPECT_EQ(CommentTexts(ReadTags(m_mp3)), std::vector<std::string>{"COMM..text=http://www.example.com"});
+}
+
+TEST_F(TagDocumentTest, AnId3v1SaveAfterTheId3v2SaveLeavesTheCommentToTheId3v2Tag) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetText(TagText::Title, u"A title"); // an ID3v1 tag with nothing in it is left out
+    document.SetText(TagText::Comment, u"the comment");
+    ASSERT_TRUE(document.SaveV2().Ok());
+    ASSERT_TRUE(document.SaveV1().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(CommentTexts(tags), std::vector<std::string>{"COMM..text=the comment"});
+    EXPECT_EQ(tags["v1.present"], "1");
+}
+
+TEST_F(TagDocumentTest, AFileWithOnlyAnId3v1TagKeepsItsComment) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetText(TagText::Comment, u"only here");
+    ASSERT_TRUE(document.SaveV1().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["v2.none"], "1");
+    EXPECT_EQ(tags["v1.COMM"], "only here"); // players that read only ID3v1 still show it
+}
+
 TEST_F(TagDocumentTest, LinkReadsTheTagsAlreadyThereAndKeepsWhatIsNotSetAgain) {
     WriteBothPasses();
     CTagDocument document;

@@ -12,6 +12,7 @@
 #include "frontend/i18n/messagedlg.h"
 #include "platform/registry/registry.h"
 #include "tests/support/qttestmain.h"
+#include "tests/support/showntitle.h"
 
 namespace {
 
@@ -77,6 +78,14 @@ private Q_SLOTS:
         SetMessageDlgAnswerer({});
         m_types.clear();
         m_buttons.clear();
+    }
+
+    void theApplicationIsNamedAndAppendsNothingToWindowTitles() {
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Sonvale"));
+        QVERIFY(!ApplicationDisplayNameSet());
+        QWidget box;
+        box.setWindowTitle(QStringLiteral("Information"));
+        QCOMPARE(ShownTitle(&box), QStringLiteral("Information"));
     }
 
     void anErrorInAGuardedHandlerIsShownAndTheWindowStays() {

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -90,6 +91,23 @@ QStringList ClippedCaptions(QWidget* window) {
         }
     }
     return clipped;
+}
+
+/// The lines a word-wrapped label shows its text in, broken as Qt breaks them.
+QStringList WrappedLines(const QLabel* label) {
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 struct TShownMessage {
@@ -635,13 +653,27 @@ private Q_SLOTS:
         QVERIFY(m_messages[0].text.contains(kept[0]));
     }
 
-    void missingConverterIsReportedAndTheWindowStillStarts() {
+    void missingConverterIsReportedInTheLanguageAndTheWindowStillStarts_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("English") << 1 << QStringLiteral("The converter is not installed");
+        QTest::newRow("German") << 2 << QStringLiteral("Der Konverter ist nicht installiert");
+        QTest::newRow("Japanese") << 3 << QStringLiteral("変換プログラムがインストールされていない");
+    }
+    void missingConverterIsReportedInTheLanguageAndTheWindowStillStarts() {
+        QFETCH(int, language);
+        QFETCH(QString, words);
         RegisterVideoComponentOnly();
+        Store().WriteInteger(QStringLiteral("LanguageIndex"), language);
         auto window = StartMainWindow();
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].type, TMsgDlgType::Error);
-        QVERIFY2(m_messages[0].text.contains(QStringLiteral("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}")),
-                 qPrintable(m_messages[0].text));
+        const QString& text = m_messages[0].text;
+        QVERIFY2(text.startsWith(words), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("{2CB8D922-FCB6-4C3D-BF17-EA2FBD98C7D2}")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("0x80040154")), qPrintable(text)); // class not registered
+        QVERIFY2(!text.contains(QStringLiteral(".,")) && !text.contains(QStringLiteral("..")),
+                 qPrintable(text));
         QVERIFY(window->isVisible());
     }
 
@@ -735,6 +767,17 @@ private Q_SLOTS:
         QCOMPARE(m_commonData->siLangDispatcher1.ActiveLanguage(), language);
         QStringList clipped = ClippedCaptions(window.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", ")));
+        // The hint over the empty list wraps into lines of about equal length, no more of them
+        // than at its widest.
+        const QStringList hint = WrappedLines(window->lblHelp);
+        QVERIFY(window->pnlHelp->isVisible());
+        QCOMPARE(window->lblHelp->height(), window->lblHelp->heightForWidth(420));
+        QVERIFY2(hint.size() <= 2, qPrintable(hint.join(u'|')));
+        if (hint.size() == 2) {
+            const QFontMetrics metrics(window->lblHelp->font());
+            QVERIFY2(metrics.horizontalAdvance(hint[1]) * 2 >= metrics.horizontalAdvance(hint[0]),
+                     qPrintable(hint.join(u'|')));
+        }
         const QString shots = QStringLiteral(SONVALE_SCREENSHOT_DIR);
         QVERIFY(QDir().mkpath(shots));
         QVERIFY(window->grab().save(shots + QStringLiteral("/frmmain-%1.png").arg(language)));

@@ -18,8 +18,10 @@
 #include <optional>
 
 #include "frontend/app/frmmain.h"
+#include "frontend/i18n/langdispatcher.h"
 #include "frontend/jobs/actionlist.h"
 #include "frontend/jobs/addressanalysis.h"
+#include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/settings/frmoptions.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
@@ -32,6 +34,13 @@ namespace {
 const QString VideoUrl = QStringLiteral("http://www.youtube.com/watch?v=vidOk000001");
 const QString UmlautUrl = QStringLiteral("http://www.youtube.com/watch?v=vidUmlaut01");
 const QString LongListUrl = QStringLiteral("http://www.youtube.com/view_play_list?p=PL120ENTRIES");
+
+QStringList Types(QTreeWidget* view) {
+    QStringList types;
+    for (int row = 0; row < view->topLevelItemCount(); ++row)
+        types << view->topLevelItem(row)->text(jcType);
+    return types;
+}
 
 QStringList Names(QTreeWidget* view) {
     QStringList names;
@@ -209,6 +218,38 @@ private Q_SLOTS:
         // The next copy of another program is pasted again.
         QApplication::clipboard()->setText(UmlautUrl);
         QTRY_COMPARE(window.lvFiles->topLevelItemCount(), 2);
+    }
+
+    void everyRowsTypeFollowsTheActiveLanguage() {
+        TfrmMain window;
+        ShowAndSettle(window);
+        QApplication::clipboard()->setText(VideoUrl + "\n" + LongListUrl);
+        QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window.lvFiles->topLevelItemCount(), 2);
+        // The list's marks changed in its dialog: the row counts the checked entries.
+        TDownloadingInfo* list = JobRecord(window.lvFiles->topLevelItem(1));
+        QVERIFY(list);
+        list->EntryChecks[0] = QStringLiteral("0");
+        ShowCheckedEntries(window.lvFiles->topLevelItem(1), *list);
+
+        TLangDispatcher& languages = m_texts->data.siLangDispatcher1;
+        QVERIFY(languages.SetActiveLanguage(3)); // Japanese
+        QApplication::clipboard()->setText(UmlautUrl);
+        QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Types(window.lvFiles),
+                 (QStringList{QStringLiteral("ビデオ"), QStringLiteral("119 本のビデオ"),
+                              QStringLiteral("ビデオ")}));
+        QVERIFY(languages.SetActiveLanguage(2)); // German
+        QCOMPARE(Types(window.lvFiles), (QStringList{QStringLiteral("Video"), QStringLiteral("119 Videos"),
+                                                     QStringLiteral("Video")}));
+        QVERIFY(languages.SetActiveLanguage(1));
+        QCOMPARE(Types(window.lvFiles), (QStringList{QStringLiteral("Video"), QStringLiteral("119 videos"),
+                                                     QStringLiteral("Video")}));
+        // A screen reader hears the row in the language of the list.
+        QVERIFY(window.lvFiles->topLevelItem(1)
+                    ->data(jcName, Qt::AccessibleTextRole)
+                    .toString()
+                    .contains(QStringLiteral(", 119 videos, ")));
     }
 
     void closingTheMainWindowDuringAnAnalysisClosesItAfterwards() {

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,17 @@ QString AccessibleText(QObject* object, QAccessible::Text kind) {
 }
 
 } // namespace
+
+/// Stands in for the browser: records the pages the desktop was asked to open.
+class TOpenedPages final : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { opened << url; }
+};
 
 class FrmMainKeyboardTest final : public QObject {
     Q_OBJECT
@@ -99,6 +111,19 @@ private Q_SLOTS:
         m_proxyVariable.reset();
         m_homeVariable.reset();
         m_home.reset();
+    }
+
+    void theFocusStartsInTheJobListAndEnterOpensNoPage() {
+        // Nothing has moved the focus yet: the shown window gives it to the job list.
+        QCOMPARE(QApplication::focusWidget(), m_window->lvFiles);
+        TOpenedPages pages;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &pages, "Open");
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            QTest::keyClick(m_window->windowHandle(), key);
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QVERIFY(pages.opened.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), m_window->lvFiles);
     }
 
     void tabWalksTheWindowInReadingOrderSkippingWhatCannotBeUsed() {

@@ -30,6 +30,7 @@
 #include "tests/components/tageditor/tagreader.h"
 #include "tests/support/componentregistration.h"
 #include "tests/support/qttestmain.h"
+#include "tests/support/showntitle.h"
 #include "tests/support/sitesimulator.h"
 
 namespace {
@@ -378,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(QDir(m_output->path()).entryList(QDir::Files).isEmpty());
         QVERIFY(acPaste->isEnabled());
         QVERIFY(!m_run->stopRequested);
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sonvale 2.4.1"));
+        QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("Sonvale 2.4.1")); // no percentage left
     }
 
     void stopDuringTheConversionLeavesThePartialFile() {

@@ -1,5 +1,6 @@
 // The process window: lines and their colours and icons, progress texts, Stop and Close,
 // the priority list, minimizing, the language change, and how it looks.
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,8 +19,10 @@
 #include "frontend/conversion/pathellipsis.h"
 #include "frontend/conversion/progresstext.h"
 #include "frontend/i18n/commondata.h"
+#include "frontend/i18n/langdispatcher.h"
 #include "platform/process/processpriority.h"
 #include "tests/support/qttestmain.h"
+#include "tests/support/showntitle.h"
 
 namespace {
 
@@ -104,11 +107,42 @@ private Q_SLOTS:
         m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
         m_process->SetProgress(43.712);
         QCOMPARE(m_process->pbProgress->value(), 43);
-        QCOMPARE(m_process->windowTitle(), QStringLiteral("43.70% completed"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("43.70% Sonvale 2.4.1"));
+        // Each title as the window system shows it: the percentage once, nothing appended.
+        QCOMPARE(ShownTitle(m_process), QStringLiteral("43.70% completed"));
+        QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("43.70% Sonvale 2.4.1"));
+        QWidget messageBox;
+        messageBox.setWindowTitle(QStringLiteral("Information"));
+        QCOMPARE(ShownTitle(&messageBox), QStringLiteral("Information"));
         m_process->SetProgress(99.999);
         QCOMPARE(m_process->pbProgress->value(), 99);
-        QCOMPARE(m_process->windowTitle(), QStringLiteral("100.00% completed"));
+        QCOMPARE(ShownTitle(m_process), QStringLiteral("100.00% completed"));
+        QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("100.00% Sonvale 2.4.1"));
+    }
+
+    void aStoppedRunLeavesTheMainTitleWithoutItsPercentage() {
+        m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
+        m_process->SetProgress(40);
+        m_process->close();
+        QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("Sonvale 2.4.1"));
+        // The next run starts from the main window's own title again.
+        m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
+        QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("0.00% Sonvale 2.4.1"));
+    }
+
+    void longLinesEndInAnEllipsisAndKeepTheirWholeText() {
+        m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
+        const QString longLine = QStringLiteral("   ") + QStringLiteral("Wonderful Long Title ").repeated(8);
+        m_process->AddLine(longLine, Red);
+        m_process->AddLine(QStringLiteral("   Short"), Red);
+        QTreeWidgetItem* line = m_process->lvProcess->topLevelItem(0);
+        QVERIFY(line->text(0).endsWith(QChar(0x2026)));
+        QVERIFY(longLine.startsWith(line->text(0).chopped(1)));
+        QVERIFY(QFontMetrics(m_process->lvProcess->font()).horizontalAdvance(line->text(0)) <=
+                m_process->lvProcess->columnWidth(0) - 16 - 3);
+        QCOMPARE(line->toolTip(0), longLine);
+        QCOMPARE(line->data(0, Qt::AccessibleTextRole).toString(), longLine);
+        QCOMPARE(m_process->lvProcess->topLevelItem(1)->text(0), QStringLiteral("   Short"));
+        Screenshot(QStringLiteral("frmprocess-long-line.png"));
     }
 
     void linesKeepTheirColoursAndTheLastCanBeRemoved() {
@@ -149,7 +183,11 @@ private Q_SLOTS:
         QVERIFY(m_process->LineIcon(0) >= 0);
         QCOMPARE(m_process->LineIcon(1), -1); // a folder is shortened but has no icon
         QVERIFY(m_process->lvProcess->topLevelItem(1)->text(0).contains(QStringLiteral("...")));
-        QCOMPARE(m_process->lvProcess->topLevelItem(2)->text(0), folder + QStringLiteral("/missing.mp3"));
+        // A path that names nothing is an ordinary line: too long, it ends in "…".
+        const QString missing = m_process->lvProcess->topLevelItem(2)->text(0);
+        QVERIFY2(missing.endsWith(QChar(0x2026)) && folder.startsWith(missing.chopped(1)),
+                 qPrintable(missing));
+        QCOMPARE(m_process->lvProcess->topLevelItem(2)->toolTip(0), folder + QStringLiteral("/missing.mp3"));
         QCOMPARE(m_process->LineIcon(2), -1);
     }
 
@@ -208,8 +246,8 @@ private Q_SLOTS:
         QVERIFY(m_process->btnClose->isEnabled());
         QVERIFY(m_process->lvProcess->isEnabled());
         QCOMPARE(m_process->pbProgress->value(), 0);
-        QCOMPARE(m_process->windowTitle(), QStringLiteral("Conversion finished"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sonvale 2.4.1"));
+        QCOMPARE(ShownTitle(m_process), QStringLiteral("Conversion finished"));
+        QCOMPARE(ShownTitle(m_main.get()), QStringLiteral("Sonvale 2.4.1"));
         QVERIFY(!m_main->isEnabled());
         m_process->btnClose->click();
         QVERIFY(!m_process->isVisible());
@@ -217,10 +255,52 @@ private Q_SLOTS:
         QCOMPARE(stops.count(), 0);
     }
 
+    void enterClosesTheFinishedWindowAndNeverStopsARun() {
+        QSignalSpy stops(m_process, &TfrmProcess::stopRequested);
+        m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
+        QVERIFY(QTest::qWaitForWindowActive(m_process));
+        QTest::keyClick(m_process, Qt::Key_Return);
+        QVERIFY(m_process->isVisible());
+        QCOMPARE(stops.count(), 0);
+        m_process->ShowFinished();
+        QVERIFY(m_process->btnClose->isDefault());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_process,
+                        Qt::Key_Return);
+        QVERIFY(!m_process->isVisible());
+        QVERIFY(m_main->isEnabled());
+        // The next run's window has no default button again.
+        m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
+        QVERIFY(!m_process->btnClose->isDefault());
+    }
+
+    void theCaptionsFitTheWindowInEveryLanguage() {
+        // The title bar holds the caption beside the window's icon and its two buttons.
+        const int room = m_process->width() - 3 * 24;
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        TLangDispatcher& languages = dmCommonData->siLangDispatcher1;
+        for (int language = 1; language <= languages.LanguageCount(); ++language) {
+            QVERIFY(languages.SetActiveLanguage(language));
+            m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
+            m_process->SetProgress(100);
+            const QString running = ShownTitle(m_process);
+            m_process->ShowFinished();
+            for (const QString& caption : {running, ShownTitle(m_process)}) {
+                QVERIFY2(metrics.horizontalAdvance(caption) <= room, qPrintable(caption));
+            }
+            m_process->close();
+        }
+    }
+
     void minimizingTheWindowMinimizesTheWholeProgram() {
         m_process->StartProcessDisplay(QStringLiteral("/tmp/out"));
         m_process->showMinimized();
         QTRY_VERIFY(m_main->isMinimized());
+        // The program comes back with the run's window.
+        m_main->showNormal();
+        QTRY_VERIFY(!m_process->isMinimized());
+        QVERIFY(m_process->isVisible());
     }
 
     void theOutputButtonOpensTheFolderOfTheRun() {

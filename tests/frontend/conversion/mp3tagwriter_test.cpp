@@ -67,6 +67,7 @@ TEST_F(Mp3TagWriterTest, AnEditedRecordGivesItsTextsInBothTags) {
     EXPECT_EQ(tags["TYER.text"], "1999");
     EXPECT_EQ(tags["TRCK.text"], "12");
     EXPECT_EQ(tags["COMM..text"], "my comment");
+    EXPECT_EQ(tags.count("COMM.ID3v1 Comment.text"), 0u); // the comment is in the file once
     EXPECT_EQ(tags["v1.present"], "1");
     EXPECT_EQ(tags["v1.genre.byte"], "141");
     EXPECT_EQ(tags["v1.comment.track.byte"], "12");

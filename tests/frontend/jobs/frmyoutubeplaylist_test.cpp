@@ -215,6 +215,30 @@ private Q_SLOTS:
         QCOMPARE(others.opened.size() + m_browser.opened.size(), opened ? 1 : 0);
     }
 
+    void aListWithoutATitleIsNamedByItsAddress() {
+        const QString url = QStringLiteral("http://www.youtube.com/view_play_list?p=NOTITLE");
+        auto job = MakeListJob(url, QString(), 3);
+        Show(*job, [this, url] { QCOMPARE(m_dialog->windowTitle(), url); });
+    }
+
+    void minimizingTheDialogMinimizesTheWholeProgram() {
+        m_owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
+        auto job = MakeListJob(QStringLiteral("u"), QStringLiteral("Tracks"), 3);
+        bool checked = false;
+        Show(*job, [this, &checked] {
+            QVERIFY(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+            m_dialog->showMinimized();
+            QVERIFY(m_owner->isMinimized());
+            // The program comes back with the dialog in front, still waiting for its answer.
+            m_owner->showNormal();
+            QVERIFY(!m_dialog->isMinimized());
+            QVERIFY(m_dialog->isVisible());
+            checked = true;
+        });
+        QVERIFY(checked);
+    }
+
     void aSingleVideoJobShowsNothing() {
         auto job = MakeVideoJob(QStringLiteral("u"), QStringLiteral("Plain Song"), 247);
         QCOMPARE(m_dialog->ShowPlaylist(*job), int(QDialog::Rejected));

@@ -43,6 +43,15 @@ private Q_SLOTS:
         QCOMPARE(record.Duration, 0.0);
     }
 
+    void aJobWithoutATitleIsShownByItsAddress() {
+        const QString url = QStringLiteral("http://www.youtube.com/view_play_list?p=NOTITLE");
+        TJobItem* list = AddJobRow(m_view.get(), MakeListJob(url, QString(), 3));
+        QCOMPARE(list->text(jcName), url);
+        QCOMPARE(JobName(*JobRecord(list)), url);
+        TJobItem* titled = AddJobRow(m_view.get(), MakeVideoJob(url, QStringLiteral("Plain Song"), 1));
+        QCOMPARE(titled->text(jcName), QStringLiteral("Plain Song"));
+    }
+
     void aRowOwnsItsRecordAndAPlaceholderHasNone() {
         TJobItem* placeholder = AppendPlaceholderRow(m_view.get());
         QCOMPARE(placeholder->text(jcName), QStringLiteral("0 %"));

@@ -1,8 +1,11 @@
 // List files: writing in the ANSI code page with CR LF, reading by byte-order mark, the
 // site filter, and the Save list... and Load list... actions.
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 #include "frontend/jobs/listfile.h"
 #include "frontend/jobs/listfiledialog.h"
@@ -10,6 +13,7 @@
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/frontend/jobs/jobwindow.h"
 #include "tests/support/qttestmain.h"
+#include "tests/support/scopedenvironment.h"
 
 namespace {
 
@@ -144,6 +148,45 @@ private Q_SLOTS:
     void aCancelledLoadDoesNothing() {
         SetFileDialogAnswerer([](const TFileDialogRequest&) { return QString(); });
         QVERIFY(m_window->ActionList1.Execute(m_window->acLoadList));
+        QVERIFY(m_messages->asked.isEmpty());
+    }
+
+    void theDialogsOpenInTheDocumentsFolder_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("hasDocuments");
+        QTest::newRow("Save list...") << true << true;
+        QTest::newRow("Load list...") << false << true;
+        QTest::newRow("no Documents folder: home") << false << false;
+    }
+    void theDialogsOpenInTheDocumentsFolder() {
+        QFETCH(bool, save);
+        QFETCH(bool, hasDocuments);
+        QTemporaryDir home;
+        const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()).constData());
+        const ScopedEnvironment configVariable("XDG_CONFIG_HOME", nullptr);
+        const QString documents = home.path() + QStringLiteral("/Documents");
+        if (hasDocuments)
+            QVERIFY(QDir().mkpath(documents));
+        // Started from another folder, as from a terminal.
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_folder->path()));
+        AddJobRow(m_window->lvFiles, MakeVideoJob(VideoUrl, QStringLiteral("Plain Song"), 247));
+        m_window->jobList->UpdateListActions();
+
+        // The real dialog: where it opens is noted, then it is cancelled.
+        std::optional<QString> opened;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                opened = QDir(dialog->directory()).canonicalPath();
+                dialog->reject();
+            }
+        });
+        watcher.start(20);
+        QVERIFY(m_window->ActionList1.Execute(save ? m_window->acSaveList : m_window->acLoadList));
+        QDir::setCurrent(working);
+        QCOMPARE(opened,
+                 std::optional<QString>(QDir(hasDocuments ? documents : home.path()).canonicalPath()));
         QVERIFY(m_messages->asked.isEmpty());
     }
 

@@ -347,29 +347,38 @@ private Q_SLOTS:
                  QStringLiteral("Adressen automatisch aus der Zwischenablage einfügen"));
     }
 
-    void theHeightFollowsTheAutoPasteBox_data() {
+    void theHeightFollowsTheAutoPasteBoxWithoutAnEmptyBand_data() {
         QTest::addColumn<bool>("hideAutoPaste");
-        QTest::addColumn<int>("height");
-        QTest::newRow("shown") << false << 305;
-        QTest::newRow("hidden") << true << 277;
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden") << true;
     }
 
-    void theHeightFollowsTheAutoPasteBox() {
+    void theHeightFollowsTheAutoPasteBoxWithoutAnEmptyBand() {
         QFETCH(bool, hideAutoPaste);
-        QFETCH(int, height);
         auto dialog = MakeOptions();
         int shownHeight = 0;
+        int band = -1;
+        int bottomMargin = -1;
         bool autoPasteShown = false;
         bool hiddenPagesShown = true;
         WhileShown(*dialog, [&] {
             shownHeight = dialog->height();
+            // From the page's last row to the language heading there is only the separator.
+            QWidget* lastRow = dialog->chYouTubeShutdown;
+            band = dialog->lblLanguage->mapTo(dialog.get(), QPoint(0, 0)).y() -
+                   lastRow->mapTo(dialog.get(), QPoint(0, lastRow->height())).y();
+            bottomMargin =
+                dialog->height() - dialog->btnOk->mapTo(dialog.get(), QPoint(0, dialog->btnOk->height())).y();
             autoPasteShown = dialog->chAutoPaste->isVisible();
             hiddenPagesShown = dialog->chEject->isVisible() || dialog->edGrabberAddress->isVisible() ||
                                dialog->chConvertShutdown->isVisible();
             dialog->accept();
         });
         dialog->ShowOptions(hideAutoPaste);
-        QCOMPARE(shownHeight, height);
+        QVERIFY2(band <= 3 * dialog->layout()->spacing() + 4, qPrintable(QString::number(band)));
+        QVERIFY2(bottomMargin <= dialog->layout()->contentsMargins().bottom() + 2,
+                 qPrintable(QString::number(bottomMargin)));
+        QCOMPARE(shownHeight, dialog->layout()->sizeHint().height());
         QCOMPARE(autoPasteShown, !hideAutoPaste);
         QVERIFY(!hiddenPagesShown);
     }

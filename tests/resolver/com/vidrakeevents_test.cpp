@@ -2,6 +2,7 @@
 // simulated site.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +115,17 @@ struct CliResult {
     std::string output;
 };
 
+std::string FileText(const std::filesystem::path& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::array<char, 4096> buffer;
+        while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file))
+            text.append(buffer.data(), n);
+        std::fclose(file);
+    }
+    return text;
+}
+
 CliResult RunCli(const std::string& arguments) {
     const std::string command = std::string(VIDRAKE_CLI_PATH) + " " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -160,6 +172,42 @@ TEST_F(VidrakeEvents, TheCommandLineClientShowsWhyAConnectionFailed) {
     // The transport's own words, naming the proxy that refused.
     EXPECT_NE(result.output.find("\"errorBox\":\""), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("127.0.0.1"), std::string::npos) << result.output;
+}
+
+// What the client writes on stderr when stderr is a file, and when it is a terminal (the
+// client runs under script(1), which gives it one).
+std::string CliProgress(const std::string& arguments, bool onTerminal, const std::filesystem::path& log) {
+    const std::string command = std::string(VIDRAKE_CLI_PATH) + " " + arguments;
+    const std::string shell =
+        onTerminal ? "script -qfec '" + command + " >/dev/null' " + log.string() + " >/dev/null </dev/null"
+                   : command + " >/dev/null 2>" + log.string();
+    EXPECT_EQ(std::system(shell.c_str()), 0) << shell;
+    return FileText(log);
+}
+
+TEST_F(VidrakeEvents, TheCommandLineClientDrawsItsBarOnlyOnATerminal) {
+    const std::filesystem::path folder = s_registry->Folder();
+    const std::string arguments = "--proxy " + Simulator().ProxyAddress() + " --variant 2 --save " +
+                                  (folder / "bar.mp4").string() + " --cover " +
+                                  (folder / "bar.jpg").string() + " " + VideoAddress;
+
+    const std::string logged = CliProgress(arguments, false, folder / "progress.log");
+    EXPECT_EQ(logged.find('\r'), std::string::npos) << logged;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = logged.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(logged.substr(start, end - start));
+    ASSERT_FALSE(lines.empty()) << logged;
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.ends_with(" S_OK")) << line;
+    EXPECT_TRUE(lines.back().starts_with("stream ")) << logged;
+    EXPECT_TRUE(lines.back().ends_with("] 100% S_OK")) << logged;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("cover "); }),
+              1);
+
+    const std::string drawn = CliProgress(arguments, true, folder / "terminal.log");
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), '\r'), static_cast<long>(lines.size())) << drawn;
+    EXPECT_NE(drawn.find("] 100% S_OK"), std::string::npos) << drawn;
 }
 
 TEST_F(VidrakeEvents, TheCommandLineClientPrintsValidUtf8WhateverBytesTheAddressHolds) {
