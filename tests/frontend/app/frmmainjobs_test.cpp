@@ -176,15 +176,19 @@ private Q_SLOTS:
             QTest::keyClick(&window, Qt::Key_Escape);
         });
         QApplication::clipboard()->setText(VideoUrl);
+        const int paintsBeforePaste = painted.paints;
         clock.start();
         QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
         const qint64 ended = clock.elapsed();
-        qInfo("Esc at %lld ms, the analysis ended at %lld ms, %d paints before Esc", escapeAt, ended,
-              paintsBeforeEscape);
+        qInfo("Esc at %lld ms, the analysis ended at %lld ms, %d paints between paste and Esc", escapeAt,
+              ended, paintsBeforeEscape - paintsBeforePaste);
 
         // The window was painted and took keys while the call blocked.
         QVERIFY(escapeAt >= 0 && escapeAt < ended);
-        QVERIFY2(paintsBeforeEscape >= 5, qPrintable(QString::number(paintsBeforeEscape)));
+        // Progress comes five times a second while nothing arrives: the window is painted
+        // several times during the 1.5 s, whatever the machine's load.
+        QVERIFY2(paintsBeforeEscape - paintsBeforePaste >= 3,
+                 qPrintable(QString::number(paintsBeforeEscape - paintsBeforePaste)));
         QVERIFY(connectionsBeforeEscape >= 1);
         // Esc ended it at once, closed its connection and asked nothing.
         QVERIFY2(ended - escapeAt < 1000, qPrintable(QString::number(ended - escapeAt)));
