@@ -20,6 +20,7 @@ inline constexpr HRESULT KVX_E_NOTOPENED = MakeHResult(0x80040302);    // Save w
 inline constexpr HRESULT KVX_E_BADFORMAT = MakeHResult(0x80040303);    // output format refused
 inline constexpr HRESULT KVX_E_OUTPUTFAILED = MakeHResult(0x80040304); // output file cannot be written
 inline constexpr HRESULT KVX_E_BUSY = MakeHResult(0x80040305);         // a conversion is running
+inline constexpr HRESULT KVX_E_NOLOUDNESS = MakeHResult(0x80040306);   // no loudness was measured
 
 /// The converter: open a media file, choose the audio format, convert on a worker thread
 /// and poll the progress. Paths are wide strings.
@@ -59,10 +60,23 @@ struct IVideoConverter : IDispatch {
     virtual HRESULT SetTimeInterval(double start, double end) noexcept = 0;
 };
 
-/// The interface clients ask for. It adds no members: it is the identifier under which the
-/// operations above are requested.
+/// The interface clients ask for: the operations above, then the loudness measurement,
+/// appended so that callers of the members before it work as they did.
+///
+/// With the measurement on, a conversion also measures the loudness (EBU R128) and the
+/// sample peak of the audio it writes, in the same pass; the audio itself is not changed.
 struct IVideoConverter2 : IVideoConverter {
     static constexpr IID iid = MakeGuid("E3042B88-D89A-43AF-881A-7ECE17D9BFC6");
+    /// Whether the conversions started from now on measure their loudness: non-zero on, 0 off
+    /// (the default).
+    virtual HRESULT put_MeasureLoudness(LONG measure) noexcept = 0;
+    virtual HRESULT get_MeasureLoudness(LONG* measure) noexcept = 0;
+    /// Integrated loudness in LUFS of the last conversion, once it has completed with the
+    /// measurement on. KVX_E_NOLOUDNESS (and 0) when there is none: the measurement was off,
+    /// the conversion is running, failed or was closed, or the audio was silent.
+    virtual HRESULT get_Loudness(double* lufs) noexcept = 0;
+    /// Sample peak of the same conversion, 1.0 being full scale; KVX_E_NOLOUDNESS as above.
+    virtual HRESULT get_SamplePeak(double* peak) noexcept = 0;
 };
 
 inline constexpr const IID& IID_IVideoConverter = IVideoConverter::iid;

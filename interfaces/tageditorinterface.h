@@ -89,6 +89,19 @@ struct IID3ComTag : IDispatch {
     /// UTF-16); an ID3v1 comment goes once the ID3v2 tag has the comment. S_OK,
     /// ID3_E_NOTLINKED or ID3_E_SAVEFAILED (the file is unchanged).
     virtual HRESULT SaveV2Tag() noexcept = 0;
+
+    // Added after the members above, so that their callers work as they did.
+
+    /// Number of tracks of the track's set; 0 or less means none. With a track number the
+    /// ID3v2 tag holds "track/count"; ID3v1 has room for the track number only.
+    virtual HRESULT get_TrackCount(LONG* value) noexcept = 0;
+    virtual HRESULT set_TrackCount(LONG value) noexcept = 0;
+    /// The user-defined text (ID3v2 TXXX frame) with that description, "" when there is
+    /// none; ID3v1 has no such field.
+    virtual HRESULT get_UserText(BSTR description, BSTR* text) noexcept = 0;
+    /// Sets the user-defined text with that description (not empty; E_INVALIDARG else);
+    /// "" removes it.
+    virtual HRESULT set_UserText(BSTR description, BSTR text) noexcept = 0;
 };
 
 inline constexpr const IID& IID_IID3ComTag = IID3ComTag::iid;

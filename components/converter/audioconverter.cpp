@@ -34,6 +34,7 @@ void CAudioConverter::CollectFinished() {
         m_worker.join();
     m_lastOutcome = m_job->Outcome();
     m_lastError = m_job->Error();
+    m_lastLoudness = m_job->Loudness();
     m_job.reset();
 }
 
@@ -80,9 +81,10 @@ ConverterResult CAudioConverter::Start(const std::string& outputPath) {
     std::unique_ptr<COutputMedia> output = COutputMedia::Create(outputPath, m_format, result);
     if (!output)
         return result;
-    m_job = std::make_unique<CConversionJob>(std::move(m_input), std::move(output));
+    m_job = std::make_unique<CConversionJob>(std::move(m_input), std::move(output), m_measureLoudness);
     m_lastOutcome = ConversionOutcome::None;
     m_lastError.clear();
+    m_lastLoudness.reset();
     try {
         m_worker = std::thread([job = m_job.get()] { job->Run(); });
     } catch (const std::system_error& e) {
@@ -117,4 +119,10 @@ std::string CAudioConverter::LastError() const {
     if (m_job)
         return m_job->Finished() ? m_job->Error() : std::string();
     return m_lastError;
+}
+
+std::optional<CLoudness> CAudioConverter::LastLoudness() const {
+    if (m_job)
+        return m_job->Finished() ? m_job->Loudness() : std::nullopt;
+    return m_lastLoudness;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,9 @@ public:
     /// Sets the format of the next output. Values that cannot be written are refused and
     /// make the next Start refuse too, rather than convert into something else.
     ConverterResult SetAudioFormat(const CAudioFormat& format);
+    /// Whether the conversions started from now on also measure their loudness (off at first).
+    void SetMeasureLoudness(bool measure) { m_measureLoudness = measure; }
+    bool MeasureLoudness() const { return m_measureLoudness; }
     /// Creates outputPath and starts converting the opened file on the worker thread.
     /// The opened file is used up by the conversion; the next one needs a new Open.
     ConverterResult Start(const std::string& outputPath);
@@ -38,6 +42,9 @@ public:
     /// How the last conversion ended (None while it runs or before the first) and why it failed.
     ConversionOutcome LastOutcome() const;
     std::string LastError() const;
+    /// The loudness of the last conversion, when it completed with the measurement on and
+    /// was not silent; nothing otherwise (also while it runs).
+    std::optional<CLoudness> LastLoudness() const;
 
 private:
     bool Running() const;
@@ -52,4 +59,6 @@ private:
     std::thread m_worker;
     ConversionOutcome m_lastOutcome = ConversionOutcome::None;
     std::string m_lastError;
+    bool m_measureLoudness = false;
+    std::optional<CLoudness> m_lastLoudness;
 };

@@ -19,8 +19,9 @@ double TruncationTolerance(double duration) {
 
 } // namespace
 
-CConversionJob::CConversionJob(std::unique_ptr<CInputMedia> input, std::unique_ptr<COutputMedia> output)
-    : m_input(std::move(input)), m_output(std::move(output)) {
+CConversionJob::CConversionJob(std::unique_ptr<CInputMedia> input, std::unique_ptr<COutputMedia> output,
+                               bool measureLoudness)
+    : m_input(std::move(input)), m_output(std::move(output)), m_measuring(measureLoudness) {
     m_input->InterruptWhen(&m_cancel);
 }
 
@@ -136,6 +137,9 @@ bool CConversionJob::EncodeFromFifo(bool final) {
             return false;
         frame->pts = m_nextPts;
         m_nextPts += samples;
+        // A scanner that fails costs the measurement, never the conversion.
+        if (m_measuring && !m_meter.Add(frame))
+            m_measuring = false;
         if (!m_output->Encode(frame))
             return false;
     }
@@ -152,6 +156,8 @@ ConversionOutcome CConversionJob::Convert() {
     if (!SetUpResampler(m_input->Decoder()->sample_rate, m_input->Decoder()->sample_fmt,
                         m_input->Decoder()->ch_layout))
         return Fail("the audio cannot be resampled to the output format");
+    if (m_measuring)
+        m_measuring = m_meter.Start(encoder->sample_rate, encoder->sample_fmt, encoder->ch_layout);
 
     AVFormatContext* format = m_input->Format();
     AVCodecContext* decoder = m_input->Decoder();
@@ -227,5 +233,10 @@ ConversionOutcome CConversionJob::Convert() {
     // the encoder's delayed samples, then the trailer.
     if (!Resample(nullptr) || !EncodeFromFifo(true) || !m_output->Encode(nullptr) || !m_output->Finish())
         return Fail(m_output->Error().empty() ? "finishing the output failed" : m_output->Error());
-    return cancelled ? ConversionOutcome::Cancelled : ConversionOutcome::Completed;
+    if (cancelled)
+        return ConversionOutcome::Cancelled;
+    // Only a whole track has a loudness worth writing down.
+    if (m_measuring)
+        m_loudness = m_meter.Finish();
+    return ConversionOutcome::Completed;
 }

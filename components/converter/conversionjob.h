@@ -4,15 +4,19 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "components/converter/converterstatus.h"
 #include "components/converter/inputmedia.h"
+#include "components/converter/loudnessmeter.h"
 #include "components/converter/outputmedia.h"
 
 class CConversionJob {
 public:
-    CConversionJob(std::unique_ptr<CInputMedia> input, std::unique_ptr<COutputMedia> output);
+    /// measureLoudness: the frames written are measured too (see Loudness()).
+    CConversionJob(std::unique_ptr<CInputMedia> input, std::unique_ptr<COutputMedia> output,
+                   bool measureLoudness = false);
     ~CConversionJob();
     CConversionJob(const CConversionJob&) = delete;
     CConversionJob& operator=(const CConversionJob&) = delete;
@@ -31,6 +35,8 @@ public:
     /// Valid once Finished().
     ConversionOutcome Outcome() const { return m_outcome; }
     const std::string& Error() const { return m_error; }
+    /// Valid once Finished(): the loudness of a completed conversion that measured it.
+    const std::optional<CLoudness>& Loudness() const { return m_loudness; }
 
 private:
     ConversionOutcome Convert();
@@ -52,6 +58,9 @@ private:
     int m_inFormat = -1;
     int m_inChannels = 0;
     int64_t m_nextPts = 0;
+    bool m_measuring = false;
+    CLoudnessMeter m_meter;
+    std::optional<CLoudness> m_loudness;
 
     std::atomic<bool> m_cancel{false};
     std::atomic<double> m_processed{0.0};

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Both interfaces carry the same members in the same order; only the identifier differs.
+// IVideoConverter2 carries the members of IVideoConverter in the same order, then its own.
 std::vector<MemberDescription> ConverterMembers() {
     using I = IVideoConverter;
     return {
@@ -20,6 +20,19 @@ std::vector<MemberDescription> ConverterMembers() {
                                                  {u"format", u"bitRate", u"sampleRate", u"channels"}),
         DescribeMember<&I::SetTimeInterval>(8, u"SetTimeInterval", MemberKind::Method, {u"start", u"end"}),
     };
+}
+
+std::vector<MemberDescription> Converter2Members() {
+    using I = IVideoConverter2;
+    std::vector<MemberDescription> members = ConverterMembers();
+    members.push_back(
+        DescribeMember<&I::put_MeasureLoudness>(9, u"MeasureLoudness", MemberKind::PropertyPut, {u"newVal"}));
+    members.push_back(
+        DescribeMember<&I::get_MeasureLoudness>(9, u"MeasureLoudness", MemberKind::PropertyGet, {u"pVal"}));
+    members.push_back(DescribeMember<&I::get_Loudness>(10, u"Loudness", MemberKind::PropertyGet, {u"pVal"}));
+    members.push_back(
+        DescribeMember<&I::get_SamplePeak>(11, u"SamplePeak", MemberKind::PropertyGet, {u"pVal"}));
+    return members;
 }
 
 } // namespace
@@ -42,7 +55,7 @@ const InterfaceDescription& VideoConverter2Description() {
                                                   TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION |
                                                       TYPEFLAG_FDISPATCHABLE,
                                                   u"IVideoConverter2 Interface",
-                                                  ConverterMembers()};
+                                                  Converter2Members()};
     return description;
 }
 

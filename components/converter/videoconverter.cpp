@@ -97,3 +97,31 @@ HRESULT CVideoConverter::SetOutputAudioFormat(LONG format, LONG bitRate, LONG sa
 HRESULT CVideoConverter::SetTimeInterval(double, double) noexcept {
     return E_NOTIMPL;
 }
+
+HRESULT CVideoConverter::put_MeasureLoudness(LONG measure) noexcept {
+    m_engine.SetMeasureLoudness(measure != 0);
+    return S_OK;
+}
+
+HRESULT CVideoConverter::get_MeasureLoudness(LONG* measure) noexcept {
+    if (!measure)
+        return E_POINTER;
+    *measure = m_engine.MeasureLoudness() ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CVideoConverter::get_Loudness(double* lufs) noexcept {
+    if (!lufs)
+        return E_POINTER;
+    const std::optional<CLoudness> loudness = m_engine.LastLoudness();
+    *lufs = loudness ? loudness->integratedLufs : 0.0;
+    return loudness ? S_OK : KVX_E_NOLOUDNESS;
+}
+
+HRESULT CVideoConverter::get_SamplePeak(double* peak) noexcept {
+    if (!peak)
+        return E_POINTER;
+    const std::optional<CLoudness> loudness = m_engine.LastLoudness();
+    *peak = loudness ? loudness->samplePeak : 0.0;
+    return loudness ? S_OK : KVX_E_NOLOUDNESS;
+}

@@ -24,6 +24,10 @@ public:
                                  LONG bitRate) noexcept override;
     HRESULT SetOutputAudioFormat(LONG format, LONG bitRate, LONG sampleRate, LONG channels) noexcept override;
     HRESULT SetTimeInterval(double start, double end) noexcept override;
+    HRESULT put_MeasureLoudness(LONG measure) noexcept override;
+    HRESULT get_MeasureLoudness(LONG* measure) noexcept override;
+    HRESULT get_Loudness(double* lufs) noexcept override;
+    HRESULT get_SamplePeak(double* peak) noexcept override;
 
 private:
     ~CVideoConverter() override = default;

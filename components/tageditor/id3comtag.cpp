@@ -147,3 +147,38 @@ HRESULT CID3ComTag::SaveV2Tag() noexcept {
         return ID3_E_SAVEFAILED;
     }
 }
+
+HRESULT CID3ComTag::get_TrackCount(LONG* value) noexcept {
+    if (!value)
+        return E_POINTER;
+    *value = m_document.TrackCount();
+    return S_OK;
+}
+
+HRESULT CID3ComTag::set_TrackCount(LONG value) noexcept {
+    m_document.SetTrackCount(value);
+    return S_OK;
+}
+
+HRESULT CID3ComTag::get_UserText(BSTR description, BSTR* text) noexcept {
+    if (!text)
+        return E_POINTER;
+    try {
+        *text = SysAllocString(m_document.UserText(std::u16string(BstrView(description))));
+        return *text ? S_OK : E_OUTOFMEMORY;
+    } catch (const std::bad_alloc&) {
+        *text = nullptr;
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CID3ComTag::set_UserText(BSTR description, BSTR text) noexcept {
+    if (BstrView(description).empty())
+        return E_INVALIDARG;
+    try {
+        m_document.SetUserText(std::u16string(BstrView(description)), std::u16string(BstrView(text)));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

@@ -32,6 +32,10 @@ public:
                            IID3ComFrame** frame) noexcept override;
     HRESULT SaveV1Tag() noexcept override;
     HRESULT SaveV2Tag() noexcept override;
+    HRESULT get_TrackCount(LONG* value) noexcept override;
+    HRESULT set_TrackCount(LONG value) noexcept override;
+    HRESULT get_UserText(BSTR description, BSTR* text) noexcept override;
+    HRESULT set_UserText(BSTR description, BSTR text) noexcept override;
 
 private:
     ~CID3ComTag() override = default;

@@ -70,6 +70,38 @@ void ReplaceComment(TagLib::ID3v2::Tag* tag, const std::u16string& text) {
     tag->addFrame(frame);
 }
 
+/// The count of a TRCK text "track/count"; 0 when it has none.
+int TrackCountFromText(const TagLib::String& text) {
+    const int slash = text.find("/");
+    if (slash < 0)
+        return 0;
+    bool ok = false;
+    const int count = text.substr(static_cast<unsigned>(slash) + 1).toInt(&ok);
+    return ok && count > 0 ? count : 0;
+}
+
+std::u16string TrackText(int track, int count) {
+    if (track <= 0)
+        return u"";
+    TagLib::String text = TagLib::String::number(track);
+    if (count > 0)
+        text += "/" + TagLib::String::number(count);
+    return FromTagString(text);
+}
+
+void ReplaceUserText(TagLib::ID3v2::Tag* tag, const std::u16string& description, const std::u16string& text) {
+    const TagLib::String key = ToTagString(description);
+    while (TagLib::ID3v2::UserTextIdentificationFrame* old =
+               TagLib::ID3v2::UserTextIdentificationFrame::find(tag, key))
+        tag->removeFrame(old);
+    if (text.empty())
+        return;
+    auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(EncodingFor(description + text));
+    frame->setDescription(key);
+    frame->setText(ToTagString(text));
+    tag->addFrame(frame);
+}
+
 /// Whether the ID3v2 tag carries the comment (a comment frame without a description).
 bool HasComment(const TagLib::ID3v2::Tag* tag) {
     for (const TagLib::ID3v2::Frame* frame : tag->frameList("COMM")) {
@@ -116,6 +148,9 @@ void CTagDocument::Clear() {
     m_textChanged = {};
     m_track = 0;
     m_trackChanged = false;
+    m_trackCount = 0;
+    m_userTexts.clear();
+    m_userTextChanged.clear();
     m_genre = -1;
     m_genreChanged = false;
     m_pictures.clear();
@@ -138,6 +173,13 @@ TagResult CTagDocument::Link(const std::string& path) {
         if (const auto& years = tag->frameList("TDRC"); !years.isEmpty())
             m_texts[Index(TagText::Year)] = FromTagString(years.front()->toString());
         m_track = static_cast<int>(tag->track());
+        if (const auto& tracks = tag->frameList("TRCK"); !tracks.isEmpty())
+            m_trackCount = TrackCountFromText(tracks.front()->toString());
+        for (TagLib::ID3v2::Frame* frame : tag->frameList("TXXX")) {
+            auto* user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+            if (user && user->fieldList().size() > 1)
+                m_userTexts[FromTagString(user->description())] = FromTagString(user->fieldList()[1]);
+        }
         if (const auto& genres = tag->frameList("TCON"); !genres.isEmpty()) {
             auto* frame = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(genres.front());
             if (frame && !frame->fieldList().isEmpty())
@@ -179,6 +221,21 @@ void CTagDocument::SetText(TagText field, std::u16string text) {
 void CTagDocument::SetTrack(int track) {
     m_track = track > 0 ? track : 0;
     m_trackChanged = true;
+}
+
+void CTagDocument::SetTrackCount(int count) {
+    m_trackCount = count > 0 ? count : 0;
+    m_trackChanged = true;
+}
+
+std::u16string CTagDocument::UserText(const std::u16string& description) const {
+    const auto found = m_userTexts.find(description);
+    return found == m_userTexts.end() ? std::u16string() : found->second;
+}
+
+void CTagDocument::SetUserText(const std::u16string& description, std::u16string text) {
+    m_userTexts[description] = std::move(text);
+    m_userTextChanged[description] = true;
 }
 
 void CTagDocument::SetGenre(int genre) {
@@ -250,7 +307,10 @@ TagResult CTagDocument::SaveV2() {
         if (m_textChanged[Index(TagText::Comment)])
             ReplaceComment(tag, Text(TagText::Comment));
         if (m_trackChanged)
-            ReplaceTextFrame(tag, "TRCK", m_track > 0 ? FromTagString(TagLib::String::number(m_track)) : u"");
+            ReplaceTextFrame(tag, "TRCK", TrackText(m_track, m_trackCount));
+        for (const auto& [description, changed] : m_userTextChanged)
+            if (changed)
+                ReplaceUserText(tag, description, UserText(description));
         if (m_genreChanged)
             ReplaceTextFrame(tag, "TCON",
                              ValidGenre(m_genre) ? FromTagString(TagLib::ID3v1::genre(m_genre)) : u"");

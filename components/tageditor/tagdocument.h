@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ public:
     /// Track number; 0 or less is none.
     int Track() const { return m_track; }
     void SetTrack(int track);
+    /// Tracks of the set; 0 or less is none. Written as "track/count" in ID3v2 only.
+    int TrackCount() const { return m_trackCount; }
+    void SetTrackCount(int count);
+    /// The user-defined text (TXXX) with that description; "" when there is none.
+    std::u16string UserText(const std::u16string& description) const;
+    /// "" removes it when the tag is saved.
+    void SetUserText(const std::u16string& description, std::u16string text);
     /// ID3v1 genre number; -1 (or anything outside 0..191) is none.
     int Genre() const { return m_genre; }
     void SetGenre(int genre);
@@ -60,6 +68,9 @@ private:
     std::array<bool, 5> m_textChanged{};
     int m_track = 0;
     bool m_trackChanged = false;
+    int m_trackCount = 0;
+    std::map<std::u16string, std::u16string> m_userTexts;
+    std::map<std::u16string, bool> m_userTextChanged;
     int m_genre = -1;
     bool m_genreChanged = false;
     std::vector<std::shared_ptr<CTagPicture>> m_pictures;

@@ -64,6 +64,10 @@ const InterfaceDescription& ID3ComTagDescription() {
                                                {u"frameType", u"fieldType", u"value", u"create", u"pVal"}),
             DescribeMember<&I::SaveV1Tag>(10, u"SaveV1Tag", K::Method),
             DescribeMember<&I::SaveV2Tag>(11, u"SaveV2Tag", K::Method),
+            DescribeMember<&I::get_TrackCount>(12, u"TrackCount", K::PropertyGet, {u"pVal"}),
+            DescribeMember<&I::set_TrackCount>(12, u"TrackCount", K::PropertyPut, {u"newVal"}),
+            DescribeMember<&I::get_UserText>(13, u"UserText", K::PropertyGet, {u"description", u"pVal"}),
+            DescribeMember<&I::set_UserText>(13, u"UserText", K::PropertyPut, {u"description", u"newVal"}),
         }};
     return description;
 }

@@ -696,6 +696,11 @@ TRunControls TfrmMain::RunControls() {
     };
     controls.shutdownChecked = [this] { return frmOptions->chYouTubeShutdown->isChecked(); };
     controls.saveMainSettings = [this] { SaveMainSettings(); };
+    controls.libraryOptions = [this] {
+        return TLibraryOptions{frmOptions->chSplitArtist->isChecked(),
+                               frmOptions->chSkipConverted->isChecked(),
+                               frmOptions->chEvenLoudness->isChecked()};
+    };
     return controls;
 }
 

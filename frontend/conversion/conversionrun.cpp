@@ -15,9 +15,12 @@
 #include <QTreeWidget>
 
 #include "frontend/app/apperror.h"
+#include "frontend/conversion/artisttitle.h"
+#include "frontend/conversion/convertedfiles.h"
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/conversion/mp3tagwriter.h"
 #include "frontend/conversion/outputfolder.h"
+#include "frontend/conversion/replaygaintags.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
@@ -73,6 +76,17 @@ void ProcessPendingMessages() {
     QCoreApplication::processEvents();
 }
 
+/// The 1-based place of the list entry at Current among the entries the user selected.
+std::int32_t SelectedEntryPosition(const TDownloadingInfo& job) {
+    std::int32_t position = 0;
+    for (int i = 0; i <= job.Current && i < job.EntryChecks.size(); ++i) {
+        if (job.EntryChecks.at(i) == QStringView(EntryChecked)) {
+            ++position;
+        }
+    }
+    return position;
+}
+
 } // namespace
 
 TConversionRun::TConversionRun(const TRunControls& controls, QObject* parent)
@@ -109,6 +123,8 @@ void TConversionRun::StartRun() {
         return;
     }
     videoTotal = videos;
+    m_library = m_controls.libraryOptions ? m_controls.libraryOptions() : TLibraryOptions{};
+    m_converted = std::make_unique<TConvertedFiles>(TConvertedFiles::DefaultPath());
     BeginRun();
     jobIndex = -1;
     videoSeq = -1;
@@ -201,6 +217,8 @@ std::unique_ptr<TDownloadingInfo> TConversionRun::MakeEntryRecord(TDownloadingIn
     record->IsPlaylist = false;
     record->FromPlaylist = true;
     record->PlaylistTitle = job.PageTitle;
+    record->Track = SelectedEntryPosition(job);
+    record->TrackCount = CheckedEntryCount(job);
     if (job.PlayList) {
         *m_controls.listCoverBusy = true;
         const HRESULT hr = job.PlayList->GetCover(record->PlaylistPicture.Put());
@@ -214,6 +232,12 @@ std::unique_ptr<TDownloadingInfo> TConversionRun::MakeEntryRecord(TDownloadingIn
 
 void TConversionRun::ProcessVideo(TDownloadingInfo& record) {
     ++videoSeq;
+    if (m_library.splitArtist) {
+        SplitArtistFromTitle(record);
+    }
+    if (m_library.skipConverted && SkipConvertedVideo(record)) {
+        return;
+    }
     QString reason;
     TVideoOutcome outcome = TVideoOutcome::Aborted;
     try {
@@ -393,6 +417,7 @@ void TConversionRun::ConvertVideo(TDownloadingInfo& record) {
         return;
     }
     outputRecord = &record;
+    converter.put_MeasureLoudness(MeasuresLoudness());
     if (converter.Save(outputFile.toStdU16String()) != S_OK) {
         m_controls.frmProcess->RemoveLastLine();
         m_controls.frmProcess->RemoveLastLine();
@@ -442,12 +467,15 @@ void TConversionRun::tmBatchTimer() {
         try {
             WriteTextTags(outputFile, *outputRecord);
             WritePictureTags(outputFile, *outputRecord);
+            WriteLoudnessTags();
         } catch (...) {
             // The tag editor could not be created: said once per file, the file stays untagged
             // and the run goes on.
             HandleCurrentException();
         }
     }
+    m_converted->Remember(TConvertedFiles::VideoIdOf(outputRecord->Url), PresetKey(),
+                          QFileInfo(outputFile).absoluteFilePath());
     FinishVideo(false, TVideoOutcome::Done, QString());
 }
 
@@ -482,17 +510,78 @@ void TConversionRun::FinishVideo(bool failed, TVideoOutcome outcome, const QStri
         if (!shown.isEmpty()) {
             process.AddLine(Indent + QLatin1Char('(') + shown + QLatin1Char(')'), ReasonGrey);
         }
+    } else {
+        process.AddLine(job.PageTitle, titleColour);
+        if (!shown.isEmpty()) {
+            process.AddLine(QLatin1Char('(') + shown + QLatin1Char(')'), FailureRed);
+        }
+    }
+    ContinueAfterVideo(job);
+}
+
+void TConversionRun::ContinueAfterVideo(TDownloadingInfo& job) {
+    if (job.IsPlaylist) {
         AfterListEntry(job);
-        return;
-    }
-    process.AddLine(job.PageTitle, titleColour);
-    if (!shown.isEmpty()) {
-        process.AddLine(QLatin1Char('(') + shown + QLatin1Char(')'), FailureRed);
-    }
-    if (jobIndex < JobCount() - 1) {
+    } else if (jobIndex < JobCount() - 1) {
         NextJob();
     } else {
         FinishRun(failedCount == 0);
+    }
+}
+
+void TConversionRun::SplitArtistFromTitle(TDownloadingInfo& record) const {
+    // What the user typed in the tag dialog stays as typed. The title is split before it is
+    // cleaned: cleaning turns ":" into "-" and could make a dash that was never there.
+    if (!record.Artist.isEmpty() || record.Title != m_controls.makeSafeFileName(record.PageTitle)) {
+        return;
+    }
+    if (const std::optional<TArtistTitle> parts = SplitArtistTitle(record.PageTitle)) {
+        record.Artist = m_controls.makeSafeFileName(parts->artist);
+        record.Title = m_controls.makeSafeFileName(parts->title);
+    }
+}
+
+bool TConversionRun::SkipConvertedVideo(TDownloadingInfo& record) {
+    const QString file = m_converted->Lookup(TConvertedFiles::VideoIdOf(record.Url), PresetKey());
+    // A file deleted or moved since is converted again.
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        return false;
+    }
+    TfrmProcess& process = *m_controls.frmProcess;
+    process.SetProgress(100.0 * (videoSeq + 1) / videoTotal);
+    process.RemoveLastLine();
+    process.RemoveLastLine();
+    TDownloadingInfo& job = *JobAt(jobIndex);
+    const QString indent = job.IsPlaylist ? Indent : QString();
+    process.AddLine(indent + (job.IsPlaylist ? job.EntryTitles.value(job.Current) : job.PageTitle),
+                    ReasonGrey);
+    process.AddLine(indent + QLatin1Char('(') + Lookup("IDS_158") + QLatin1Char(' ') +
+                        QDir::toNativeSeparators(file) + QLatin1Char(')'),
+                    ReasonGrey);
+    ContinueAfterVideo(job);
+    return true;
+}
+
+QString TConversionRun::PresetKey() const {
+    const TAudioFormat format = m_controls.audioFormat();
+    return QStringLiteral("%1:%2:%3:%4%5")
+        .arg(format.format)
+        .arg(format.bitRate)
+        .arg(format.sampleRate)
+        .arg(format.channels)
+        .arg(m_controls.presetExtension());
+}
+
+bool TConversionRun::MeasuresLoudness() const {
+    // WAV files carry no tags, so there is nowhere to put the result.
+    return m_library.evenLoudness && m_controls.presetExtension() == QLatin1String(".mp3");
+}
+
+void TConversionRun::WriteLoudnessTags() {
+    double loudness = 0.0;
+    double peak = 0.0;
+    if (MeasuresLoudness() && m_controls.converter->GetLoudness(&loudness, &peak) == S_OK) {
+        WriteReplayGainTags(outputFile, loudness, peak);
     }
 }
 
@@ -561,5 +650,6 @@ void TConversionRun::EndRun() {
     m_stopping = false;
     outputRecord = nullptr;
     m_entryRecord.reset();
+    m_converted.reset();
     Q_EMIT runEnded();
 }

@@ -12,6 +12,7 @@
 #include "frontend/conversion/runcontrols.h"
 #include "platform/com/hresult.h"
 
+class TConvertedFiles;
 class TDownloadingInfo;
 
 /// How the work on one video ended, or how far it got.
@@ -91,6 +92,18 @@ private:
     std::unique_ptr<TDownloadingInfo> MakeEntryRecord(TDownloadingInfo& job);
     TDownloadingInfo* JobAt(int row) const;
     int JobCount() const;
+    /// After a video: the next entry of a list job, or the next job, or the end.
+    void ContinueAfterVideo(TDownloadingInfo& job);
+    /// Tags still as the analysis made them take artist and title from "Artist - Title".
+    void SplitArtistFromTitle(TDownloadingInfo& record) const;
+    /// With "skip" on, a video whose recorded output of the preset still exists is passed
+    /// over with a grey line naming the file, and the run goes on; true then.
+    bool SkipConvertedVideo(TDownloadingInfo& record);
+    /// What identifies the preset in the converted-files record.
+    QString PresetKey() const;
+    bool MeasuresLoudness() const;
+    /// The measured loudness as ReplayGain tags of the MP3 result, when there is one.
+    void WriteLoudnessTags();
     /// The temporary file of the video in work goes, whatever the outcome.
     void DeleteTempFile();
     /// The run's state returns to idle.
@@ -103,5 +116,7 @@ private:
     bool m_stopping = false;
     bool m_downloading = false; ///< the video object's Save is running: its events are bytes
     std::unique_ptr<TDownloadingInfo> m_entryRecord;
+    TLibraryOptions m_library;                    ///< taken at the start of the run
+    std::unique_ptr<TConvertedFiles> m_converted; ///< open while the run is active
     qint64 m_lastPump = -1; ///< when events were last pumped in a transfer (coarse ms); -1 never
 };

@@ -20,6 +20,17 @@ constexpr int kClientWidth = 330;
 constexpr int kClientHeight = 353;
 constexpr int kShortEditWidth = 80;
 constexpr int kGenreRows = 20;
+/// The first item of the genre list stands for no genre; genre number n is item n + 1.
+constexpr int kNoGenreItem = 0;
+const QString kNoGenreKey = QStringLiteral("IDS_1");
+
+int GenreItem(std::int32_t genre) {
+    return genre >= 0 && genre < GenreNames().size() ? genre + 1 : kNoGenreItem;
+}
+
+std::int32_t GenreOfItem(int item) {
+    return item > kNoGenreItem ? item - 1 : NoGenre;
+}
 
 template <typename Control> Control* Named(Control* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
@@ -60,8 +71,9 @@ TfrmMP3Tags::TfrmMP3Tags(QWidget* parent) : QDialog(parent) {
     edTrack->setFixedWidth(kShortEditWidth);
     edYear->setFixedWidth(kShortEditWidth);
     cbGenre->setMaxVisibleItems(kGenreRows);
+    cbGenre->addItem(QStringLiteral("(none)"));
     cbGenre->addItems(GenreNames());
-    cbGenre->setCurrentIndex(0);
+    cbGenre->setCurrentIndex(kNoGenreItem);
 
     // Labels over their boxes; year and genre side by side.
     auto* layout = new QVBoxLayout(this);
@@ -102,11 +114,12 @@ TfrmMP3Tags::TfrmMP3Tags(QWidget* parent) : QDialog(parent) {
     // The buttons take the shared OK and Cancel texts.
     siLang1->ExcludeProperty(QStringLiteral("btnOk"), TLangTable::Captions);
     siLang1->ExcludeProperty(QStringLiteral("btnCancel"), TLangTable::Captions);
+    siLang1->SetBuiltInText(TLangTable::Strings, kNoGenreKey, QStringLiteral("(none)"));
     connect(siLang1, &TLangTranslator::ChangeLanguage, this, &TfrmMP3Tags::siLang1ChangeLanguage);
     if (dmCommonData) {
         siLang1->AttachToDispatcher(dmCommonData->siLangDispatcher1);
     }
-    SetButtonCaptions();
+    siLang1ChangeLanguage();
 }
 
 TfrmMP3Tags::~TfrmMP3Tags() = default;
@@ -126,6 +139,7 @@ void TfrmMP3Tags::SetButtonCaptions() {
 
 void TfrmMP3Tags::siLang1ChangeLanguage() {
     SetButtonCaptions();
+    cbGenre->setItemText(kNoGenreItem, siLang1->LookupText(kNoGenreKey));
 }
 
 std::int32_t TfrmMP3Tags::TrackFromText(const QString& text, std::int32_t previous) {
@@ -145,7 +159,7 @@ bool TfrmMP3Tags::EditTags(TBasicInfo& record) {
     edArtist->setText(record.Artist);
     edAlbum->setText(record.Album);
     edTrack->setText(TrackText(record.Track));
-    cbGenre->setCurrentIndex(record.Genre >= 0 && record.Genre < cbGenre->count() ? record.Genre : -1);
+    cbGenre->setCurrentIndex(GenreItem(record.Genre));
     edTrack->setFocus();
     if (exec() != QDialog::Accepted) {
         return false;
@@ -156,7 +170,7 @@ bool TfrmMP3Tags::EditTags(TBasicInfo& record) {
     record.Artist = edArtist->text();
     record.Album = edAlbum->text();
     record.Track = TrackFromText(edTrack->text(), record.Track);
-    record.Genre = cbGenre->currentIndex();
+    record.Genre = GenreOfItem(cbGenre->currentIndex());
     return true;
 }
 

@@ -28,6 +28,7 @@ void WriteTextTags(const QString& path, const TBasicInfo& record) {
     TID3ComTag tag;
     tag.Link(path.toStdU16String());
     tag.set_Track(record.Track);
+    tag.set_TrackCount(record.TrackCount);
     tag.set_Genre(record.Genre);
     tag.set_Year(record.Year.toStdU16String());
     tag.set_Title(record.Title.toStdU16String());

@@ -26,6 +26,13 @@ struct TAudioFormat {
     std::int32_t channels = 0;
 };
 
+/// The options that shape the files of a run, taken once when it starts.
+struct TLibraryOptions {
+    bool splitArtist = true;    ///< artist and title from a video title "Artist - Title"
+    bool skipConverted = false; ///< skip videos whose output of the preset still exists
+    bool evenLoudness = false;  ///< measure the loudness, write ReplayGain tags into MP3 files
+};
+
 struct TRunControls {
     QWidget* window = nullptr;      ///< the main window: its caption is the program's title
     QTreeWidget* lvFiles = nullptr; ///< the job list, rows carrying TDownloadingInfo records
@@ -54,4 +61,6 @@ struct TRunControls {
     std::function<bool()> shutdownChecked;
     /// Stores the main window's settings (before switching the computer off).
     std::function<void()> saveMainSettings;
+    /// The options dialog's library options; the defaults when not given.
+    std::function<TLibraryOptions()> libraryOptions;
 };

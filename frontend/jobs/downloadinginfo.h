@@ -12,6 +12,9 @@
 
 class TCYoutubePlayList;
 
+/// The Genre of a job whose genre the user never chose: the file gets no genre at all.
+inline constexpr std::int32_t NoGenre = -1;
+
 /// The tag part of a job.
 class TBasicInfo {
 public:
@@ -20,8 +23,9 @@ public:
     TBasicInfo(const TBasicInfo&) = default;
     TBasicInfo& operator=(const TBasicInfo&) = default;
 
-    std::int32_t Track = 1; ///< ID3 track number; -1 means none
-    std::int32_t Genre = 0; ///< index into the tag dialog's genre list
+    std::int32_t Track = 1;       ///< ID3 track number; -1 means none
+    std::int32_t TrackCount = 0;  ///< the N of "Track/N" for a list entry; 0 means none
+    std::int32_t Genre = NoGenre; ///< ID3v1 genre number (index into the genre list), or NoGenre
     QString Year;           ///< the current year when the record is made
     QString Title;
     QString Artist;

@@ -106,6 +106,18 @@ void TfrmOptions::BuildControls() {
     chYouTubeShutdown = Named(new QCheckBox(tsYouTube), "chYouTubeShutdown");
     shown->addWidget(chAutoPaste);
     shown->addWidget(chYouTubeShutdown);
+    shown->addWidget(SeparatorLine(tsYouTube));
+    chSplitArtist =
+        Named(new QCheckBox(QStringLiteral("Take the artist from titles like \"Artist - Title\""), tsYouTube),
+              "chSplitArtist");
+    chSkipConverted =
+        Named(new QCheckBox(QStringLiteral("Skip videos already converted"), tsYouTube), "chSkipConverted");
+    chEvenLoudness =
+        Named(new QCheckBox(QStringLiteral("Even loudness (ReplayGain tags in MP3 files)"), tsYouTube),
+              "chEvenLoudness");
+    shown->addWidget(chSplitArtist);
+    shown->addWidget(chSkipConverted);
+    shown->addWidget(chEvenLoudness);
     shown->addStretch(1);
     pcOptions->addWidget(tsYouTube);
 
@@ -213,6 +225,9 @@ void TfrmOptions::LoadOptions() {
     edAddress->setText(store.Read(settings::Address));
     edPort->setText(store.Read(settings::Port));
     chYouTubeShutdown->setChecked(store.Read(settings::YouTubeShutdown));
+    chSplitArtist->setChecked(store.Read(settings::SplitArtist));
+    chSkipConverted->setChecked(store.Read(settings::SkipConverted));
+    chEvenLoudness->setChecked(store.Read(settings::EvenLoudness));
     chEject->setChecked(store.Read(settings::EjectAfterBurning));
     chVerify->setChecked(store.Read(settings::VerifyAfterBurning));
     chConvertShutdown->setChecked(store.Read(settings::ConvertShutdown));
@@ -239,6 +254,9 @@ void TfrmOptions::SaveOptions() {
     store.Write(settings::VerifyAfterBurning, chVerify->isChecked());
     store.Write(settings::ConvertShutdown, chConvertShutdown->isChecked());
     store.Write(settings::YouTubeShutdown, chYouTubeShutdown->isChecked());
+    store.Write(settings::SplitArtist, chSplitArtist->isChecked());
+    store.Write(settings::SkipConverted, chSkipConverted->isChecked());
+    store.Write(settings::EvenLoudness, chEvenLoudness->isChecked());
     store.Write(settings::CurrentDrive, cbDrive->currentText());
     store.Write(settings::CDDBProxy, chCDDBProxy->isChecked());
     store.Write(settings::CDDBAddress, edGrabberAddress->text());

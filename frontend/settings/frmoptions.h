@@ -54,6 +54,9 @@ public:
     QLineEdit* edPort;
     QCheckBox* chAutoPaste;
     QCheckBox* chYouTubeShutdown;
+    QCheckBox* chSplitArtist;
+    QCheckBox* chSkipConverted;
+    QCheckBox* chEvenLoudness;
     // Always shown below the page.
     QLabel* lblLanguage;
     QComboBox* cbLang;

@@ -56,6 +56,12 @@ inline constexpr BoolValue Proxy{u"Proxy", false};
 inline constexpr StringValue Address{u"Address", u""};
 inline constexpr StringValue Port{u"Port", u""};
 inline constexpr BoolValue YouTubeShutdown{u"YouTubeShutdown", false};
+/// Take artist and title apart from a video title of the form "Artist - Title".
+inline constexpr BoolValue SplitArtist{u"SplitArtist", true};
+/// Skip a video whose output file of the same preset is still where the last run wrote it.
+inline constexpr BoolValue SkipConverted{u"SkipConverted", false};
+/// Measure each track's loudness while converting and write ReplayGain tags into MP3 files.
+inline constexpr BoolValue EvenLoudness{u"EvenLoudness", false};
 // Values of pages this program never shows; written back as they were loaded.
 inline constexpr BoolValue EjectAfterBurning{u"EjectAfterBurning", true};
 inline constexpr BoolValue VerifyAfterBurning{u"VerifyAfterBurning", false};

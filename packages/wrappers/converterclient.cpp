@@ -39,6 +39,25 @@ HRESULT TVideoConverter::Close() {
     return m_converter ? m_converter->Close() : E_POINTER;
 }
 
+HRESULT TVideoConverter::put_MeasureLoudness(bool measure) {
+    return m_converter ? m_converter->put_MeasureLoudness(measure ? 1 : 0) : E_POINTER;
+}
+
+HRESULT TVideoConverter::GetLoudness(double* lufs, double* peak) {
+    double loudness = 0.0;
+    double samplePeak = 0.0;
+    HRESULT hr = m_converter ? m_converter->get_Loudness(&loudness) : E_POINTER;
+    if (hr == S_OK)
+        hr = m_converter->get_SamplePeak(&samplePeak);
+    if (hr != S_OK)
+        loudness = samplePeak = 0.0;
+    if (lufs)
+        *lufs = loudness;
+    if (peak)
+        *peak = samplePeak;
+    return hr;
+}
+
 HRESULT TVideoConverter::GetTimeProcessed(double* seconds) {
     return Query("GetTimeProcessed", &IVideoConverter::GetTimeProcessed, seconds);
 }

@@ -32,6 +32,12 @@ public:
     HRESULT SetOutputAudioFormat(LONG format, LONG bitRate, LONG sampleRate, LONG channels);
     HRESULT Save(const std::u16string& path);
     HRESULT Close();
+    /// Whether the next conversions measure their loudness too.
+    HRESULT put_MeasureLoudness(bool measure);
+    /// Loudness (LUFS) and sample peak (1.0 full scale) of the last completed conversion;
+    /// KVX_E_NOLOUDNESS, with both 0, when none was measured. No diagnostic: having none
+    /// is an ordinary answer.
+    HRESULT GetLoudness(double* lufs, double* peak);
     /// The two progress queries. A failure is reported through the diagnostic handler
     /// with the name of the call and its result; *seconds is then 0.
     HRESULT GetTimeProcessed(double* seconds);

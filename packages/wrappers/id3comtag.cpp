@@ -12,6 +12,12 @@ HRESULT TID3ComTag::SetText(HRESULT (IID3ComTag::*setter)(BSTR) noexcept, const 
     return (DefaultInterface()->*setter)(value.Get());
 }
 
+HRESULT TID3ComTag::set_UserText(const std::u16string& description, const std::u16string& text) {
+    Bstr name(description);
+    Bstr value(text);
+    return DefaultInterface()->set_UserText(name.Get(), value.Get());
+}
+
 ComPtr<IID3ComFrame> TID3ComTag::FindFrameINT32(LONG frameType, LONG fieldType, LONG value, bool create) {
     IID3ComFrame* frame = nullptr;
     const HRESULT hr = DefaultInterface()->FindFrameINT32(frameType, fieldType, value,

@@ -18,6 +18,7 @@ public:
 
     HRESULT Link(const std::u16string& path);
     HRESULT set_Track(LONG track) { return DefaultInterface()->set_Track(track); }
+    HRESULT set_TrackCount(LONG count) { return DefaultInterface()->set_TrackCount(count); }
     HRESULT set_Genre(LONG genre) { return DefaultInterface()->set_Genre(genre); }
     HRESULT set_Year(const std::u16string& text) { return SetText(&IID3ComTag::set_Year, text); }
     HRESULT set_Title(const std::u16string& text) { return SetText(&IID3ComTag::set_Title, text); }
@@ -27,6 +28,8 @@ public:
     /// The frame of that type whose field holds value; null when there is none (or the
     /// object refused).
     ComPtr<IID3ComFrame> FindFrameINT32(LONG frameType, LONG fieldType, LONG value, bool create);
+    /// The user-defined text with that description; "" removes it.
+    HRESULT set_UserText(const std::u16string& description, const std::u16string& text);
     HRESULT SaveV1Tag() { return DefaultInterface()->SaveV1Tag(); }
     HRESULT SaveV2Tag() { return DefaultInterface()->SaveV2Tag(); }
 

@@ -20,6 +20,7 @@ struct Original {
 
 constexpr Original kOriginals[] = {
     {TestMedia::Mp4Aac, "mp4-aac-6s.mp4", false},
+    {TestMedia::Mp4AacQuiet, "mp4-aac-quiet-6s.mp4", false},
     {TestMedia::Mp4AacIndexAtEnd, "mp4-aac-index-at-end-6s.mp4", false},
     {TestMedia::FlvMp3, "flv-mp3-6s.flv", false},
     {TestMedia::FlvAac, "flv-aac-6s.flv", false},

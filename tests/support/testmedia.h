@@ -10,6 +10,7 @@
 /// The media files there are.
 enum class TestMedia {
     Mp4Aac,             // 6 s MPEG-4 video with AAC audio, 44.1 kHz stereo, index at the front
+    Mp4AacQuiet,        // the same with its tone 12 dB quieter
     Mp4AacIndexAtEnd,   // the same with the index at the end of the file
     FlvMp3,             // 6 s Flash video with MP3 audio, 44.1 kHz stereo
     FlvAac,             // 6 s Flash video with AAC audio, 44.1 kHz stereo

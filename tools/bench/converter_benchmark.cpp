@@ -1,17 +1,26 @@
 // converter_benchmark: times one conversion by the converter's engine, polled like the
-// program polls the component, and prints the seconds it took.
+// program polls the component, and prints the seconds it took (and, with --loudness, the
+// loudness measured on the way).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "components/converter/audioconverter.h"
 
 int main(int argc, char** argv) {
+    const bool loudness = argc > 1 && std::strcmp(argv[1], "--loudness") == 0;
+    if (loudness) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: converter_benchmark INPUT OUTPUT.mp3 [BITRATE SAMPLERATE CHANNELS]\n"
-                             "  converts INPUT like the 192 Kbps preset (192000 48000 2 by default)\n");
+        std::fprintf(
+            stderr, "usage: converter_benchmark [--loudness] INPUT OUTPUT.mp3 [BITRATE SAMPLERATE CHANNELS]\n"
+                    "  converts INPUT like the 192 Kbps preset (192000 48000 2 by default),\n"
+                    "  with --loudness measuring its loudness in the same pass\n");
         return 2;
     }
     CAudioFormat format{AudioContainer::Mp3, 192000, 48000, 2};
@@ -20,6 +29,7 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     CAudioConverter converter;
+    converter.SetMeasureLoudness(loudness);
     ConverterResult result = converter.Open(argv[1]);
     if (result.Ok())
         result = converter.SetAudioFormat(format);
@@ -36,6 +46,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "converter_benchmark: %s\n", converter.LastError().c_str());
         return 1;
     }
-    std::printf("%.3f\n", seconds);
+    if (const auto measured = converter.LastLoudness())
+        std::printf("%.3f %.2f LUFS peak %.6f\n", seconds, measured->integratedLufs, measured->samplePeak);
+    else
+        std::printf("%.3f\n", seconds);
     return 0;
 }

@@ -20,7 +20,7 @@ if [[ -z $input ]]; then
     input=$(cd "$here/../site-simulator" && python3 -c '
 import types
 from sitesim.media import MediaStore
-video = types.SimpleNamespace(seconds=720.0, long=True, tone=440)
+video = types.SimpleNamespace(seconds=720.0, long=True, tone=440, level=0)
 print(MediaStore().stream(video, "18"))')
 fi
 work=$(mktemp -d)

@@ -78,6 +78,36 @@ TEST_F(VideoConverterTest, TheProgramsCallSequenceConvertsOneVideoAfterAnother) 
     }
 }
 
+TEST_F(VideoConverterTest, LoudnessIsMeasuredOnlyWhenAskedAndOnlyForACompletedConversion) {
+    double lufs = 1.0;
+    double peak = 1.0;
+    EXPECT_EQ(m_converter.GetLoudness(&lufs, &peak), KVX_E_NOLOUDNESS); // nothing converted yet
+    EXPECT_EQ(lufs, 0.0);
+    EXPECT_EQ(peak, 0.0);
+    double measured[2] = {};
+    for (const bool measure : {false, true}) {
+        ASSERT_EQ(m_converter.put_MeasureLoudness(measure), S_OK);
+        LONG setting = -1;
+        ASSERT_EQ(m_converter.Get()->get_MeasureLoudness(&setting), S_OK);
+        EXPECT_EQ(setting, measure ? 1 : 0);
+        for (TestMedia media : {TestMedia::Mp4Aac, TestMedia::Mp4AacQuiet}) {
+            const std::u16string source = Media(media);
+            ASSERT_EQ(m_converter.Open(source), S_OK);
+            ASSERT_EQ(m_converter.Save(source + u".mp3"), S_OK);
+            Poll(m_converter);
+            const HRESULT hr = m_converter.GetLoudness(&lufs, &peak);
+            if (!measure) {
+                EXPECT_EQ(hr, KVX_E_NOLOUDNESS);
+                continue;
+            }
+            ASSERT_EQ(hr, S_OK);
+            EXPECT_GT(peak, 0.0);
+            measured[media == TestMedia::Mp4Aac ? 0 : 1] = lufs;
+        }
+    }
+    EXPECT_NEAR(measured[0] - measured[1], 12.0, 0.5);
+}
+
 TEST_F(VideoConverterTest, CloseStopsARunningConversionAndOtherwiseChangesNothing) {
     EXPECT_EQ(m_converter.Close(), S_OK); // nothing open, nothing running
     ASSERT_EQ(m_converter.Open(Media(TestMedia::LongMp4Aac)), S_OK);

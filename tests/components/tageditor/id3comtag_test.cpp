@@ -119,6 +119,31 @@ TEST_F(ID3ComTagTest, TheProgramsTwoPassesLeaveTextsBothPicturesAndAnId3v1Tag) {
     EXPECT_NEAR(ProbeAudio(m_mp3).duration, 3.0, 0.1);
 }
 
+TEST_F(ID3ComTagTest, TrackCountAndUserTextsGoThroughTheInterface) {
+    {
+        TID3ComTag tag;
+        ASSERT_EQ(tag.Link(Utf8ToWide(m_mp3)), S_OK);
+        EXPECT_EQ(tag.set_Track(4), S_OK);
+        EXPECT_EQ(tag.set_TrackCount(12), S_OK);
+        EXPECT_EQ(tag.set_UserText(u"REPLAYGAIN_TRACK_GAIN", u"-0.50 dB"), S_OK);
+        EXPECT_EQ(tag.set_UserText(u"", u"refused"), E_INVALIDARG);
+        EXPECT_EQ(tag.SaveV2Tag(), S_OK);
+    }
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TRCK.text"], "4/12");
+    EXPECT_EQ(tags["TXXX.REPLAYGAIN_TRACK_GAIN.text"], "-0.50 dB");
+
+    TID3ComTag reader;
+    ASSERT_EQ(reader.Link(Utf8ToWide(m_mp3)), S_OK);
+    LONG count = 0;
+    ASSERT_EQ(reader.DefaultInterface()->get_TrackCount(&count), S_OK);
+    EXPECT_EQ(count, 12);
+    Bstr description(u"REPLAYGAIN_TRACK_GAIN");
+    Bstr text;
+    ASSERT_EQ(reader.DefaultInterface()->get_UserText(description.Get(), text.Put()), S_OK);
+    EXPECT_EQ(text.Str(), u"-0.50 dB");
+}
+
 TEST_F(ID3ComTagTest, ASingleVideoGetsItsThumbnailAndNoEmptyCover) {
     const std::string thumbnail = std::string("\xFF\xD8\xFF\xE0only", 8) + std::string(900, 'o');
     WriteTextTags(u"Plain title");

@@ -24,6 +24,10 @@ def main(path):
                 print("%s.encoding=%d" % (key, int(frame.encoding)))
                 print("%s.lang=%s" % (key, frame.lang))
                 print("%s.text=%s" % (key, "/".join(frame.text)))
+            elif fid == "TXXX":
+                key = "TXXX.%s" % frame.desc
+                print("%s.encoding=%d" % (key, int(frame.encoding)))
+                print("%s.text=%s" % (key, "/".join(frame.text)))
             elif fid.startswith("T"):
                 print("%s.encoding=%d" % (fid, int(frame.encoding)))
                 print("%s.text=%s" % (fid, "/".join(str(t) for t in frame.text)))

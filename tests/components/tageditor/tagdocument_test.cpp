@@ -319,4 +319,63 @@ TEST_F(TagDocumentTest, Id3v1CutsTextsToTheirFieldsAndLeavesOutOfRangeNumbers) {
     EXPECT_EQ(tags["v2.none"], "1"); // no ID3v2 tag appears unasked
 }
 
+TEST_F(TagDocumentTest, ATrackCountMakesTrackSlashCountInId3v2AndOnlyTheTrackInId3v1) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetTrack(2);
+    document.SetTrackCount(3);
+    ASSERT_TRUE(document.SaveV1().Ok());
+    ASSERT_TRUE(document.SaveV2().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TRCK.text"], "2/3");
+    EXPECT_EQ(tags["v1.comment.track.byte"], "2");
+
+    CTagDocument again;
+    ASSERT_TRUE(again.Link(m_mp3).Ok());
+    EXPECT_EQ(again.Track(), 2);
+    EXPECT_EQ(again.TrackCount(), 3);
+    again.SetTrackCount(0); // back to a plain number
+    ASSERT_TRUE(again.SaveV2().Ok());
+    EXPECT_EQ(ReadTags(m_mp3)["TRCK.text"], "2");
+}
+
+TEST_F(TagDocumentTest, NoGenreWritesNoGenreFrameAnd255InId3v1) {
+    WriteBothPasses(); // genre 17 first: it has to go
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetGenre(-1);
+    ASSERT_TRUE(document.SaveV1().Ok());
+    ASSERT_TRUE(document.SaveV2().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags.count("TCON.text"), 0u);
+    EXPECT_EQ(tags["v1.genre.byte"], "255");
+    EXPECT_EQ(tags.count("v1.TCON"), 0u);
+}
+
+TEST_F(TagDocumentTest, UserTextsAreWrittenReadReplacedAndRemovedByTheirDescription) {
+    CTagDocument document;
+    ASSERT_TRUE(document.Link(m_mp3).Ok());
+    document.SetUserText(u"REPLAYGAIN_TRACK_GAIN", u"-3.21 dB");
+    document.SetUserText(u"REPLAYGAIN_TRACK_PEAK", u"0.988831");
+    document.SetUserText(u"Note", u"日本");
+    ASSERT_TRUE(document.SaveV2().Ok());
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TXXX.REPLAYGAIN_TRACK_GAIN.text"], "-3.21 dB");
+    EXPECT_EQ(tags["TXXX.REPLAYGAIN_TRACK_GAIN.encoding"], "0");
+    EXPECT_EQ(tags["TXXX.REPLAYGAIN_TRACK_PEAK.text"], "0.988831");
+    EXPECT_EQ(tags["TXXX.Note.encoding"], "1");
+
+    CTagDocument again;
+    ASSERT_TRUE(again.Link(m_mp3).Ok());
+    EXPECT_EQ(again.UserText(u"REPLAYGAIN_TRACK_GAIN"), u"-3.21 dB");
+    EXPECT_EQ(again.UserText(u"Missing"), u"");
+    again.SetUserText(u"REPLAYGAIN_TRACK_GAIN", u"+1.50 dB");
+    again.SetUserText(u"Note", u"");
+    ASSERT_TRUE(again.SaveV2().Ok());
+    tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TXXX.REPLAYGAIN_TRACK_GAIN.text"], "+1.50 dB");
+    EXPECT_EQ(tags["TXXX.REPLAYGAIN_TRACK_PEAK.text"], "0.988831"); // not set again: kept
+    EXPECT_EQ(tags.count("TXXX.Note.text"), 0u);
+}
+
 } // namespace

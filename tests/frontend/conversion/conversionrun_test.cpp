@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "frontend/conversion/conversionrun.h"
+#include "frontend/conversion/convertedfiles.h"
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/conversion/outputfolder.h"
 #include "frontend/i18n/commondata.h"
@@ -158,12 +159,14 @@ private Q_SLOTS:
         };
         controls.shutdownChecked = [this] { return m_shutdown; };
         controls.saveMainSettings = [this] { ++m_settingsSaved; };
+        controls.libraryOptions = [this] { return m_library; };
         m_run = std::make_unique<TConversionRun>(controls);
 
         m_variant = 4;
         m_format = {1, 192000, 48000, 2};
         m_extension = QStringLiteral(".mp3");
         m_shutdown = false;
+        m_library = TLibraryOptions{};
         m_outputOverride.clear();
         m_settingsSaved = 0;
         m_powerRequests = 0;
@@ -496,6 +499,201 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(folder + QStringLiteral("/First Song.mp3")));
     }
 
+    void listEntriesAreNumberedAsSelectedAndNoFileGetsAGenreNobodyChose() {
+        AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("Third Song"));
+        AddList(QStringLiteral("Numbered"),
+                {QStringLiteral("vidRunOne01"), QStringLiteral("vidDefault1"), QStringLiteral("vidRunTwo01"),
+                 QStringLiteral("vidRunThree")},
+                {QStringLiteral("One"), QStringLiteral("Left out"), QStringLiteral("Two"),
+                 QStringLiteral("Three")},
+                {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")});
+        RunToTheEnd();
+        QCOMPARE(m_run->failedCount, 0);
+        const QStringList files{m_output->filePath(QStringLiteral("Third Song.mp3")),
+                                m_output->filePath(QStringLiteral("Numbered/One.mp3")),
+                                m_output->filePath(QStringLiteral("Numbered/Two.mp3")),
+                                m_output->filePath(QStringLiteral("Numbered/Three.mp3"))};
+        const QStringList tracks{QStringLiteral("1"), QStringLiteral("1/3"), QStringLiteral("2/3"),
+                                 QStringLiteral("3/3")};
+        for (int i = 0; i < files.size(); ++i) {
+            auto tags = ReadTags(files[i].toStdString());
+            QVERIFY2(!tags.empty(), qPrintable(files[i]));
+            QCOMPARE(QString::fromStdString(tags["TRCK.text"]), tracks[i]);
+            QVERIFY2(!tags.count("TCON.text"), qPrintable(files[i]));
+            QCOMPARE(QString::fromStdString(tags["v1.genre.byte"]), QStringLiteral("255"));
+            QVERIFY(!tags.count("TXXX.REPLAYGAIN_TRACK_GAIN.text")); // "even loudness" is off
+        }
+    }
+
+    void artistAndTitleComeApartOnlyWhileTheOptionIsOn_data() {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void artistAndTitleComeApartOnlyWhileTheOptionIsOn() {
+        QFETCH(bool, split);
+        m_library.splitArtist = split;
+        TDownloadingInfo& single =
+            AddVideo(QStringLiteral("vidRunThree"), QStringLiteral("The Band – Third Song"));
+        AddList(QStringLiteral("Mixed"), {QStringLiteral("vidRunOne01"), QStringLiteral("vidRunTwo01")},
+                {QStringLiteral("Some Band - First Song (Live)"), QStringLiteral("Intro - Part 1 - Live")},
+                {QStringLiteral("1"), QStringLiteral("1")});
+        TDownloadingInfo& edited = AddVideo(QStringLiteral("vidDefault1"), QStringLiteral("Typed - By Hand"));
+        edited.Artist = QStringLiteral("Chosen Artist"); // as if set in the tag dialog
+        RunToTheEnd();
+        QCOMPARE(m_run->failedCount, 0);
+
+        // The names follow the pattern, whole titles as before.
+        auto singleTags =
+            ReadTags(m_output->filePath(QStringLiteral("The Band – Third Song.mp3")).toStdString());
+        auto entryTags = ReadTags(
+            m_output->filePath(QStringLiteral("Mixed/Some Band - First Song (Live).mp3")).toStdString());
+        auto wholeTags =
+            ReadTags(m_output->filePath(QStringLiteral("Mixed/Intro - Part 1 - Live.mp3")).toStdString());
+        auto editedTags = ReadTags(m_output->filePath(QStringLiteral("Typed - By Hand.mp3")).toStdString());
+        if (split) {
+            EXPECT_TAG(singleTags, "TPE1.text", "The Band");
+            EXPECT_TAG(singleTags, "TIT2.text", "Third Song");
+            EXPECT_TAG(entryTags, "TPE1.text", "Some Band");
+            EXPECT_TAG(entryTags, "TIT2.text", "First Song (Live)");
+            QCOMPARE(single.Artist, QStringLiteral("The Band")); // the tag dialog shows it from now on
+        } else {
+            QVERIFY(!singleTags.count("TPE1.text"));
+            EXPECT_TAG(singleTags, "TIT2.text", "The Band \xE2\x80\x93 Third Song");
+            QVERIFY(!entryTags.count("TPE1.text"));
+        }
+        QVERIFY(!wholeTags.count("TPE1.text"));
+        EXPECT_TAG(wholeTags, "TIT2.text", "Intro - Part 1 - Live");
+        EXPECT_TAG(editedTags, "TPE1.text", "Chosen Artist");
+        EXPECT_TAG(editedTags, "TIT2.text", "Typed - By Hand");
+    }
+
+    void aSecondRunWithSkipOnDownloadsNothingAndNamesTheSkippedFiles() {
+        QFile::remove(TConvertedFiles::DefaultPath());
+        m_library.skipConverted = true;
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        AddList(QStringLiteral("Run & List"), {QStringLiteral("vidRunTwo01"), QStringLiteral("vidRunThree")},
+                {QStringLiteral("Second: Song?"), QStringLiteral("Third Song")},
+                {QStringLiteral("1"), QStringLiteral("1")});
+        RunToTheEnd();
+        QCOMPARE(m_run->failedCount, 0);
+        const QString first = m_output->filePath(QStringLiteral("First Song.mp3"));
+        const QString second = m_output->filePath(QStringLiteral("Run & List/Second- Song..mp3"));
+        const QString third = m_output->filePath(QStringLiteral("Run & List/Third Song.mp3"));
+        const QByteArray firstBytes = [&] {
+            QFile file(first);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        m_simulator->ClearLog();
+        m_messages.clear();
+        RunToTheEnd();
+        for (const auto& request : m_simulator->RequestLog()) {
+            QVERIFY2(request.kind != "stream", request.url.c_str());
+        }
+        QCOMPARE(m_run->failedCount, 0);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("All videos have been converted successfully."));
+        const QString skipped = QStringLiteral("Already converted, skipped:");
+        QCOMPARE(
+            Lines(),
+            (QStringList{QStringLiteral("First Song"), QStringLiteral("(%1 %2)").arg(skipped, first),
+                         QStringLiteral("Run & List"), QStringLiteral("   Second: Song?"),
+                         QStringLiteral("   (%1 %2)").arg(skipped, second), QStringLiteral("   Third Song"),
+                         QStringLiteral("   (%1 %2)").arg(skipped, third)}));
+        for (int line : {0, 1, 3, 4, 5, 6}) {
+            QCOMPARE(frmProcess->LineColour(line), Grey);
+        }
+        QVERIFY(QDir(m_output->path()).entryList(QDir::Files).size() == 1); // nothing new
+        QFile kept(first);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), firstBytes);
+
+        // A file that was moved away is converted again; the others are still skipped.
+        QVERIFY(QFile::rename(third, m_output->filePath(QStringLiteral("moved.mp3"))));
+        m_simulator->ClearLog();
+        RunToTheEnd();
+        QStringList streamed;
+        for (const auto& request : m_simulator->RequestLog()) {
+            if (request.kind == "stream") {
+                streamed << QString::fromStdString(request.item);
+            }
+        }
+        streamed.removeDuplicates();
+        QCOMPARE(streamed, QStringList{QStringLiteral("vidRunThree")});
+        QVERIFY(QFile::exists(third));
+    }
+
+    void aDamagedRecordIsAFreshStartNotAFailedRun() {
+        AddVideo(QStringLiteral("vidRunOne01"), QStringLiteral("First Song"));
+        RunToTheEnd(); // skip is off, and the record is kept all the same
+        const QString path = TConvertedFiles::DefaultPath();
+        QFile record(path);
+        QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write(QByteArray(4096, 'x'));
+        record.close();
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+
+        m_library.skipConverted = true;
+        m_messages.clear();
+        m_simulator->ClearLog();
+        RunToTheEnd();
+        QCOMPARE(m_run->failedCount, 0);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("All videos have been converted successfully."));
+        QVERIFY(StreamRequested()); // nothing was known any more
+        QCOMPARE(QFileInfo(path)
+                     .dir()
+                     .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")})
+                     .size(),
+                 1);
+
+        // The fresh record works: the next run skips.
+        m_simulator->ClearLog();
+        RunToTheEnd();
+        QVERIFY(!StreamRequested());
+    }
+
+    void evenLoudnessGivesGainsThatDifferByTheLevelDifference() {
+        m_library.evenLoudness = true;
+        AddVideo(QStringLiteral("vidLoudTone"), QStringLiteral("Loud Tone"));
+        AddVideo(QStringLiteral("vidQuietTon"), QStringLiteral("Quiet Tone"));
+        RunToTheEnd();
+        QCOMPARE(m_run->failedCount, 0);
+        double gains[2] = {};
+        double peaks[2] = {};
+        int i = 0;
+        for (const char* name : {"Loud Tone.mp3", "Quiet Tone.mp3"}) {
+            auto tags = ReadTags(m_output->filePath(QString::fromLatin1(name)).toStdString());
+            const QString gain = QString::fromStdString(tags["TXXX.REPLAYGAIN_TRACK_GAIN.text"]);
+            QVERIFY2(gain.endsWith(QStringLiteral(" dB")), qPrintable(gain));
+            bool ok = false;
+            gains[i] = gain.chopped(3).toDouble(&ok);
+            QVERIFY(ok);
+            peaks[i] = QString::fromStdString(tags["TXXX.REPLAYGAIN_TRACK_PEAK.text"]).toDouble(&ok);
+            QVERIFY(ok);
+            EXPECT_TAG(tags, "TIT2.text", name == QByteArray("Loud Tone.mp3") ? "Loud Tone" : "Quiet Tone");
+            ++i;
+        }
+        // The quiet stream is 12 dB down, so it needs 12 dB more gain.
+        QVERIFY2(std::abs(gains[1] - gains[0] - 12.0) <= 0.5,
+                 qPrintable(QStringLiteral("%1 and %2").arg(gains[0]).arg(gains[1])));
+        QVERIFY(peaks[0] > 0.05 && peaks[0] <= 1.0);
+        QVERIFY(peaks[1] < peaks[0]);
+
+        // WAV results carry no tags, with the option on as well.
+        m_format = {9, 0, 44100, 2};
+        m_extension = QStringLiteral(".wav");
+        RunToTheEnd();
+        for (const char* name : {"Loud Tone.wav", "Quiet Tone.wav"}) {
+            QFile file(m_output->filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.read(4), QByteArray("RIFF"));
+            QVERIFY(!file.readAll().contains("ID3"));
+        }
+    }
+
 private:
     static void EXPECT_TAG(std::map<std::string, std::string>& tags, const char* key, const char* value) {
         QCOMPARE(QString::fromStdString(tags[key]), QString::fromUtf8(value));
@@ -541,10 +739,22 @@ private:
         QVERIFY(!m_run->Active());
     }
 
+    bool StreamRequested() const {
+        for (const auto& request : m_simulator->RequestLog()) {
+            if (request.kind == "stream") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// The lines of the process window, whole: a line too long for its column is shown cut
+    /// short and keeps its whole text as tool tip.
     QStringList Lines() const {
         QStringList lines;
         for (int i = 0; i < frmProcess->lvProcess->topLevelItemCount(); ++i) {
-            lines << frmProcess->lvProcess->topLevelItem(i)->text(0);
+            const QTreeWidgetItem* line = frmProcess->lvProcess->topLevelItem(i);
+            lines << (line->toolTip(0).isEmpty() ? line->text(0) : line->toolTip(0));
         }
         return lines;
     }
@@ -580,6 +790,7 @@ private:
     QString m_extension;
     QString m_outputOverride; ///< the output path of the next video, instead of the naming
     bool m_shutdown = false;
+    TLibraryOptions m_library;
     int m_settingsSaved = 0;
     QList<ShownMessage> m_messages;
 };

@@ -49,13 +49,14 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QCOMPARE(GenreNames().size(), 148);
         QCOMPARE(GenreNames().at(number), name);
-        QCOMPARE(m_tags->cbGenre->itemText(number), name);
+        QCOMPARE(m_tags->cbGenre->itemText(number + 1), name); // after "(none)"
     }
 
-    void theDialogStartsAtTheFirstGenreWithSharedButtonTexts() {
+    void theDialogStartsAtNoGenreWithSharedButtonTexts() {
         QVERIFY(QDir().mkpath(QStringLiteral(SONVALE_SCREENSHOT_DIR)));
-        QCOMPARE(m_tags->cbGenre->count(), 148);
+        QCOMPARE(m_tags->cbGenre->count(), 149);
         QCOMPARE(m_tags->cbGenre->currentIndex(), 0);
+        QCOMPARE(m_tags->cbGenre->itemText(0), QStringLiteral("(none)"));
         QCOMPARE(m_tags->cbGenre->maxVisibleItems(), 20);
         QCOMPARE(m_tags->btnOk->text(), QStringLiteral("OK"));
         QCOMPARE(m_tags->btnCancel->text(), QStringLiteral("Cancel"));
@@ -64,6 +65,7 @@ private Q_SLOTS:
         QCOMPARE(m_tags->btnCancel->text(), QStringLiteral("Abbrechen"));
         QCOMPARE(m_tags->lblArtist->text(), QStringLiteral("Interpret:"));
         QCOMPARE(m_tags->windowTitle(), QStringLiteral("MP3-Tags"));
+        QCOMPARE(m_tags->cbGenre->itemText(0), QStringLiteral("(keine)"));
         QVERIFY(m_tags->grab().save(QStringLiteral(SONVALE_SCREENSHOT_DIR "/frmmp3tags-de.png")));
     }
 
@@ -98,12 +100,12 @@ private Q_SLOTS:
             m_tags->edAlbum->setText(QStringLiteral("Album"));
             m_tags->edYear->setText(QStringLiteral("2001"));
             m_tags->edComment->setText(QString());
-            m_tags->cbGenre->setCurrentIndex(17);
+            m_tags->cbGenre->setCurrentIndex(18); // "Rock", after "(none)"
             QTest::mouseClick(m_tags->btnOk, Qt::LeftButton);
         });
         QVERIFY(m_tags->EditTags(record));
         QCOMPARE(shownTrack, QString()); // -1 is shown as an empty box
-        QCOMPARE(shownGenre, 0);
+        QCOMPARE(shownGenre, 0);         // "(none)": the record has no genre
         QCOMPARE(record.Track, 4);
         QCOMPARE(record.Title, QStringLiteral("New title"));
         QCOMPARE(record.Artist, QStringLiteral("Artist"));
@@ -111,6 +113,37 @@ private Q_SLOTS:
         QCOMPARE(record.Year, QStringLiteral("2001"));
         QCOMPARE(record.Comment, QString());
         QCOMPARE(record.Genre, 17);
+    }
+
+    void noGenreIsTheFirstItemBothWays_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<int>("shownItem");
+        QTest::addColumn<int>("pickedItem");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("none stays none") << int(NoGenre) << 0 << -1 << int(NoGenre);
+        QTest::newRow("Blues is the second item") << 0 << 1 << -1 << 0;
+        QTest::newRow("a genre set back to none") << 5 << 6 << 0 << int(NoGenre);
+        QTest::newRow("none set to Blues") << int(NoGenre) << 0 << 1 << 0;
+        QTest::newRow("an unknown number shows none") << 500 << 0 << -1 << int(NoGenre);
+    }
+    void noGenreIsTheFirstItemBothWays() {
+        QFETCH(int, genre);
+        QFETCH(int, shownItem);
+        QFETCH(int, pickedItem);
+        QFETCH(int, stored);
+        TDownloadingInfo record;
+        record.Genre = genre;
+        int shown = -2;
+        Answer([&] {
+            shown = m_tags->cbGenre->currentIndex();
+            if (pickedItem >= 0) {
+                m_tags->cbGenre->setCurrentIndex(pickedItem);
+            }
+            m_tags->btnOk->click();
+        });
+        QVERIFY(m_tags->EditTags(record));
+        QCOMPARE(shown, shownItem);
+        QCOMPARE(record.Genre, stored);
     }
 
     void aTrackThatIsNoNumberKeepsTheOldTrack() {

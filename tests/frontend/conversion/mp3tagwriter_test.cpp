@@ -73,6 +73,16 @@ TEST_F(Mp3TagWriterTest, AnEditedRecordGivesItsTextsInBothTags) {
     EXPECT_EQ(tags["v1.comment.track.byte"], "12");
 }
 
+TEST_F(Mp3TagWriterTest, AListEntryGetsItsTrackAsNumberSlashCount) {
+    TDownloadingInfo record;
+    record.Track = 2;
+    record.TrackCount = 3;
+    WriteTextTags(Path(), record);
+    auto tags = ReadTags(m_mp3);
+    EXPECT_EQ(tags["TRCK.text"], "2/3");
+    EXPECT_EQ(tags["v1.comment.track.byte"], "2");
+}
+
 TEST_F(Mp3TagWriterTest, ARecordNeverEditedGetsTheDefaults) {
     TDownloadingInfo record;
     record.Title = QStringLiteral("Cleaned title");
@@ -81,7 +91,9 @@ TEST_F(Mp3TagWriterTest, ARecordNeverEditedGetsTheDefaults) {
 
     auto tags = ReadTags(m_mp3);
     EXPECT_EQ(tags["TRCK.text"], "1");
-    EXPECT_EQ(tags["TCON.genres"], "Blues");
+    // A genre nobody chose is none at all.
+    EXPECT_EQ(tags.count("TCON.text"), 0u);
+    EXPECT_EQ(tags["v1.genre.byte"], "255");
     EXPECT_EQ(tags["TYER.text"], std::to_string(QDate::currentDate().year()));
     EXPECT_EQ(tags["TIT2.text"], "Cleaned title");
     EXPECT_EQ(tags["COMM..text"], DefaultTagComment().toStdString());

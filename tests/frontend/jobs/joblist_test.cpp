@@ -26,7 +26,8 @@ private Q_SLOTS:
     void aNewRecordHasEveryDefault() {
         const TDownloadingInfo record;
         QCOMPARE(record.Track, 1);
-        QCOMPARE(record.Genre, 0);
+        QCOMPARE(record.TrackCount, 0);
+        QCOMPARE(record.Genre, NoGenre);
         QCOMPARE(record.Year, QString::number(QDate::currentDate().year()));
         QVERIFY(record.Title.isEmpty() && record.Artist.isEmpty() && record.Album.isEmpty());
         QCOMPARE(record.Comment, QStringLiteral("http://www.varnelo.example"));

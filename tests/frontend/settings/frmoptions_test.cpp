@@ -22,6 +22,7 @@
 #include "frontend/settings/regedit.h"
 #include "frontend/settings/settingvalues.h"
 #include "frontend/update/updatecheck.h"
+#include "platform/registry/registry.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
 #include "tests/support/temporaryregistry.h"
@@ -196,6 +197,40 @@ private Q_SLOTS:
         QCOMPARE(store.ReadString(Name(settings::CurrentDrive), QStringLiteral("unset")), QString());
     }
 
+    void theLibraryOptionsStartAsDefaultedAndAreStoredAsDwords() {
+        auto dialog = MakeOptions();
+        QVERIFY(dialog->chSplitArtist->isChecked());
+        QVERIFY(!dialog->chSkipConverted->isChecked());
+        QVERIFY(!dialog->chEvenLoudness->isChecked());
+        WhileShown(*dialog, [&] {
+            dialog->chSplitArtist->click();
+            dialog->chEvenLoudness->click();
+            dialog->btnOk->click();
+        });
+        dialog->ShowOptions(false);
+
+        HKEY key = nullptr;
+        QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER, settings::ProductKey, KEY_READ, &key), ERROR_SUCCESS);
+        for (const auto& [value, expected] :
+             {std::pair{settings::SplitArtist, 0u}, std::pair{settings::SkipConverted, 0u},
+              std::pair{settings::EvenLoudness, 1u}}) {
+            DWORD type = 0;
+            DWORD data = 7;
+            DWORD size = sizeof data;
+            QCOMPARE(RegQueryValueExW(key, value.name, &type, &data, &size), ERROR_SUCCESS);
+            QCOMPARE(type, static_cast<DWORD>(REG_DWORD));
+            QCOMPARE(data, static_cast<DWORD>(expected));
+        }
+        RegCloseKey(key);
+
+        // Read back as stored, also by a dialog of a later start.
+        Store().WriteBool(Name(settings::SkipConverted), true);
+        auto later = MakeOptions();
+        QVERIFY(!later->chSplitArtist->isChecked());
+        QVERIFY(later->chSkipConverted->isChecked());
+        QVERIFY(later->chEvenLoudness->isChecked());
+    }
+
     void everyWayOfClosingStores_data() {
         QTest::addColumn<int>("way");
         QTest::newRow("OK button") << 0;
@@ -364,7 +399,7 @@ private Q_SLOTS:
         WhileShown(*dialog, [&] {
             shownHeight = dialog->height();
             // From the page's last row to the language heading there is only the separator.
-            QWidget* lastRow = dialog->chYouTubeShutdown;
+            QWidget* lastRow = dialog->chEvenLoudness;
             band = dialog->lblLanguage->mapTo(dialog.get(), QPoint(0, 0)).y() -
                    lastRow->mapTo(dialog.get(), QPoint(0, lastRow->height())).y();
             bottomMargin =
@@ -392,7 +427,7 @@ private Q_SLOTS:
                 bool done = false;
                 WhileShown(*dialog, [&] {
                     VerifyNoCaptionClipped(*dialog, dispatcher.LanguageName(language));
-                    if (!hideAutoPaste && (language == 1 || language == 2)) {
+                    if (!hideAutoPaste) {
                         const QString dir = QStringLiteral(SONVALE_SCREENSHOT_DIR);
                         QDir().mkpath(dir);
                         dialog->grab().save(dir + QStringLiteral("/options-%1.png").arg(language));

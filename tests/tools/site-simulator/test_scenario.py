@@ -47,6 +47,8 @@ class ScenarioCheckTest(unittest.TestCase):
             ({"videos": {"bad id!": {}}}, "video bad id!: an id holds only"),
             ({"videos": {"v": {"formats": ["99"]}}}, "video v: 'formats' must be one of"),
             ({"videos": {"v": {"length": -3}}}, "video v: 'length' must be a whole number"),
+            ({"videos": {"v": {"level": "loud"}}}, "video v: 'level' must be a number of dB"),
+            ({"videos": {"v": {"level": 40}}}, "video v: 'level' must be a number of dB"),
             ({"users": {"u": {"playlists": ["nope"]}}}, "playlists u: entry 'nope' is not defined"),
             ({"hosts": {"cdn": "x"}}, "hosts: unknown host role 'cdn'"),
             ({"playlists": {"p": {"generate": {"count": 3}}}}, "playlist p: 'generate' needs a 'prefix'"),

@@ -81,9 +81,13 @@ class MediaStore:
             seconds, size, fps, vrate = max(seconds, LONG_SECONDS), "320x240", 10, "1000k"
         params = {"v": GENERATOR_VERSION, "what": "stream", "container": container, "size": size, "fps": fps,
                   "vrate": vrate, "arate": arate, "seconds": seconds, "tone": video.tone}
+        if video.level:
+            params["level"] = video.level  # only then, so that the other streams keep their cached files
         # A little noise keeps the encoder near its bit rate, so streams are large enough for resume tests.
         picture = f"testsrc2=size={size}:rate={fps}:duration={seconds},noise=alls=20:allf=t"
         sound = f"sine=frequency={video.tone}:sample_rate=44100:duration={seconds}"
+        if video.level:
+            sound += f",volume={video.level}dB"
         arguments = ["-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound]
         if container == "mp4":
             arguments += ["-c:v", "libx264", "-preset", "ultrafast", "-b:v", vrate, "-pix_fmt", "yuv420p",

@@ -31,6 +31,7 @@ class Video:
     error_box: str = ""
     formats: tuple = FORMATS
     tone: float = 440.0
+    level: float = 0.0  # dB added to the tone's usual level (1/8 of full scale)
     seconds: float = 5.0
     long: bool = False
     thumbnail: bool = True
@@ -156,6 +157,10 @@ class Scenario:
             _choice(fmt, FORMATS, where, "formats")
         video.formats = tuple(formats)
         video.seconds = float(fields.get("seconds", 5))
+        level = fields.get("level", 0)
+        _require(isinstance(level, (int, float)) and not isinstance(level, bool) and -60 <= level <= 18, where,
+                 f"'level' must be a number of dB from -60 to 18, not {level!r}")
+        video.level = float(level)
         video.long = bool(fields.get("long", False))
         video.thumbnail = bool(fields.get("thumbnail", True))
         video.thumb_size = fields.get("thumb_size", "120x90")
