@@ -38,6 +38,7 @@
 #include "frontend/app/jobintake.h"
 #include "frontend/app/registrynotice.h"
 #include "frontend/app/windowmessages.h"
+#include "frontend/app/windowmessageserver.h"
 #include "frontend/conversion/conversionrun.h"
 #include "frontend/conversion/frmmp3tags.h"
 #include "frontend/conversion/frmnameformat.h"
@@ -172,6 +173,7 @@ void TfrmMain::Construct() {
     frmProcess = new TfrmProcess(this);
     frToolBar1->SetProductNumber(ProductNumber);
     installedMessage = RegisterWindowMessage(QString::fromLatin1(InstalledMessageName));
+    new TWindowMessageServer({QString::fromLatin1(InstalledMessageName)}, this);
     lblHelp->setText(SharedText(QStringLiteral("IDS_80"), lblHelp->text()));
     FitHintPanel(lblHelp, HelpPanelWidth);
     acURLParsingCancel->setText(SharedText(QStringLiteral("IDS_10"), acURLParsingCancel->text()));
@@ -578,6 +580,7 @@ QString TfrmMain::PresetExtension() const {
 void TfrmMain::ApplyProxy() {
     const Bstr name(frmOptions->ProxyText().toStdU16String());
     CHttpVideoDownload1.SetProxy(name.Get());
+    analysis->SetProxy(frmOptions->ProxyText());
 }
 
 void TfrmMain::ApplySiteEngine() {

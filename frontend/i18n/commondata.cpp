@@ -18,6 +18,9 @@ void AddSharedBuiltIns(TLangTranslator& translator) {
     translator.SetBuiltInText(
         TLangTable::Strings, QStringLiteral("IDS_101"),
         QStringLiteral("A new version of the program is available. Do you want to open its download page?"));
+    translator.SetBuiltInText(TLangTable::Strings, QStringLiteral("IDS_180"),
+                              QStringLiteral("The update information could not be read. Please check your "
+                                             "Internet connection and try again later."));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "frontend/conversion/outputname.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/actionlist.h"
+#include "frontend/jobs/clipboardcopy.h"
 #include "frontend/jobs/frmyoutubeplaylist.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/jobs/joblist.h"
@@ -69,6 +70,22 @@ private:
 };
 
 } // namespace
+
+/// Gives the video object's progress event to the analysis while it resolves an address.
+/// The run binds the event for its own calls only; without a handler the blocking calls
+/// would neither pump (the window would not repaint) nor be cancellable.
+class TVideoProgressBinding {
+public:
+    TVideoProgressBinding(TCHttpVideoDownload& video, TCHttpVideoDownload::ProgressEvent handler)
+        : m_video(video), m_saved(std::exchange(video.OnProgress, std::move(handler))) {}
+    ~TVideoProgressBinding() { m_video.OnProgress = std::move(m_saved); }
+    TVideoProgressBinding(const TVideoProgressBinding&) = delete;
+    TVideoProgressBinding& operator=(const TVideoProgressBinding&) = delete;
+
+private:
+    TCHttpVideoDownload& m_video;
+    TCHttpVideoDownload::ProgressEvent m_saved;
+};
 
 /// The placeholder row of the address being opened: deleted when the open fails, also by
 /// an error raised on the way, unless the job takes the row over.
@@ -129,6 +146,26 @@ bool TAddressAnalysis::AnalysisAllowed() const {
         return false;
     // The playlist dialog works on a record of the list; nothing may change the list under it.
     return !(m_controls.playlistDialog && m_controls.playlistDialog->isVisible());
+}
+
+std::unique_ptr<TCYoutubePlayList> TAddressAnalysis::NewPlaylistObject() const {
+    // Of the chosen engine's class, with the shared object's progress handler.
+    auto list = m_controls.playlist->NewSibling();
+    const Bstr proxy(m_proxy.toStdU16String());
+    list->SetProxy(proxy.Get());
+    return list;
+}
+
+void TAddressAnalysis::SetProxy(const QString& proxy) {
+    m_proxy = proxy;
+    const Bstr name(proxy.toStdU16String());
+    m_controls.playlist->SetProxy(name.Get());
+    // The run fetches a list's cover through the job's own object.
+    for (int row = 0; row < View()->topLevelItemCount(); ++row) {
+        const TDownloadingInfo* record = JobRecord(View()->topLevelItem(row));
+        if (record && record->PlayList)
+            record->PlayList->SetProxy(name.Get());
+    }
 }
 
 void TAddressAnalysis::ShowHelpWhenEmpty() {
@@ -233,6 +270,10 @@ void TAddressAnalysis::pmFilesPopup() {
 
 void TAddressAnalysis::HandleClipboardChange() {
     pmFilesPopup();
+    // Copy Title and Copy URL change the clipboard too; what the program copied itself is
+    // no address the user gave it.
+    if (ClipboardHoldsOwnCopy())
+        return;
     if (!m_controls.window->isVisible() || !m_controls.acPaste->isEnabled() || !m_controls.autoPasteChecked ||
         !m_controls.autoPasteChecked())
         return;
@@ -348,7 +389,14 @@ bool TAddressAnalysis::AddVideoJob(const QString& text, bool quiet) {
     TCYoutubePlayList& playlist = *m_controls.playlist;
     TPlaceholderRow placeholder(m_placeholder, View());
     Pump();
-    const HRESULT hr = video.PreOpen(Ansi(text).c_str());
+    HRESULT hr = S_OK;
+    {
+        const TVideoProgressBinding binding(video,
+                                            [this](TCHttpVideoDownload*, LONG percent, std::int16_t* cancel) {
+                                                CHttpVideoDownload1Progress(percent, cancel);
+                                            });
+        hr = video.PreOpen(Ansi(text).c_str());
+    }
     if (hr != S_OK) {
         placeholder.Delete();
         if (hr == VD_E_CANCELLED)
@@ -394,7 +442,7 @@ bool TAddressAnalysis::AddVideoJob(const QString& text, bool quiet) {
 
 bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
     // Every list job keeps the object that read it, for the cover the run fetches later.
-    auto list = m_controls.playlist->NewSibling();
+    std::unique_ptr<TCYoutubePlayList> list = NewPlaylistObject();
     TPlaceholderRow placeholder(m_placeholder, View());
     Pump();
     const HRESULT hr = list->Open(Ansi(text).c_str());
@@ -426,7 +474,7 @@ bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
         Bstr entryTitle;
         list->GetLinkURL(i, url.Put());
         list->GetLinkTitle(i, entryTitle.Put());
-        const auto seconds = static_cast<qint32>(duration);
+        const qint32 seconds = WholeSeconds(duration);
         record->EntryUrls << FromBstr(url);
         record->EntryTitles << FromBstr(entryTitle);
         record->EntryChecks << QString::fromUtf16(EntryChecked);
@@ -452,7 +500,7 @@ bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
 }
 
 bool TAddressAnalysis::AddUserPlaylists(const QString& text, bool quiet) {
-    auto list = m_controls.playlist->NewSibling();
+    std::unique_ptr<TCYoutubePlayList> list = NewPlaylistObject();
     HRESULT hr = S_OK;
     {
         TPlaceholderRow placeholder(m_placeholder, View());
@@ -502,15 +550,29 @@ void TAddressAnalysis::CYoutubePlayList1Progress(std::int32_t percent, std::int1
     // Raised inside a component call, which lets nothing pass: whatever a pumped event
     // raises is shown here.
     try {
-        Pump();
-        if (listCoverBusy)
+        if (listCoverBusy) {
+            Pump();
             return;
-        if (m_placeholder)
-            ShowAnalysisProgress(m_placeholder, percent);
-        if (cancelRequested)
-            *cancel = -1;
-        Pump();
+        }
+        ShowProgressAndPump(percent, cancel);
     } catch (...) {
         HandleCurrentException();
     }
+}
+
+void TAddressAnalysis::CHttpVideoDownload1Progress(std::int32_t percent, std::int16_t* cancel) {
+    try {
+        ShowProgressAndPump(percent, cancel);
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
+void TAddressAnalysis::ShowProgressAndPump(std::int32_t percent, std::int16_t* cancel) {
+    Pump();
+    if (m_placeholder)
+        ShowAnalysisProgress(m_placeholder, percent);
+    if (cancelRequested)
+        *cancel = -1;
+    Pump();
 }

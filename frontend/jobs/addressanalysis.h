@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -15,6 +16,7 @@
 class QTreeWidget;
 class TJobItem;
 class TJobListActions;
+class TCYoutubePlayList;
 
 class TAddressAnalysis final : public QObject {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     void ProcessCommandLine(const QStringList& arguments);
     /// The progress event of every playlist object.
     void CYoutubePlayList1Progress(std::int32_t percent, std::int16_t* cancel);
+    /// The video object's progress event while the analysis resolves a video with it.
+    void CHttpVideoDownload1Progress(std::int32_t percent, std::int16_t* cancel);
 
     /// Analyses the lines of a list file; with none, says that the file gave no address.
     void AnalyseAddressList(const QString& fileName, const std::optional<QStringList>& lines);
@@ -60,6 +64,10 @@ public:
     /// The message for a failed open; false when the user wants to stop.
     bool ReportOpenError(std::int32_t hr, const QString& address, const QString& siteText);
     void SetAnalysisBusy(bool busy);
+
+    /// The proxy of the Options ("host:port", or empty for none) for every playlist object:
+    /// the shared one, those of the jobs in the list, and every one made later.
+    void SetProxy(const QString& proxy);
 
     /// Whether the window may close now. During an analysis it may not: the analysis is
     /// cancelled instead, and the window is closed again once it has ended.
@@ -73,11 +81,17 @@ private:
     /// Whether a new analysis may start now (none running, no blocking window showing).
     bool AnalysisAllowed() const;
     void ShowHelpWhenEmpty();
+    /// A new playlist object for a job: the shared object's progress handler, the proxy.
+    std::unique_ptr<TCYoutubePlayList> NewPlaylistObject() const;
     QTreeWidget* View() const { return m_controls.lvFiles; }
     void Pump();
+    /// What every progress event of the analysis does: pump, show the percentage in the row
+    /// being filled, and cancel when the user asked to.
+    void ShowProgressAndPump(std::int32_t percent, std::int16_t* cancel);
 
     TJobControls m_controls;
     TJobListActions& m_jobList;
     TJobItem* m_placeholder = nullptr; ///< the row whose address is being opened
     bool m_closePending = false;
+    QString m_proxy;
 };

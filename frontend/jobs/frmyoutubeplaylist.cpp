@@ -2,9 +2,7 @@
 #include "frontend/jobs/frmyoutubeplaylist.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +13,7 @@
 
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langtranslator.h"
+#include "frontend/jobs/clipboardcopy.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/joblist.h"
 #include "frontend/shell/programminimize.h"
@@ -247,7 +246,7 @@ void TfrmYouTubePlaylist::CopySelected(bool urls) {
         else if (Job && i < Job->EntryUrls.size())
             text += Job->EntryUrls[i];
     }
-    QApplication::clipboard()->setText(text);
+    CopyToClipboard(text);
 }
 
 void TfrmYouTubePlaylist::acCopyTitleExecute() {
@@ -266,7 +265,7 @@ void TfrmYouTubePlaylist::acOpenURLExecute() {
         return;
     const int row = lvVideos->indexOfTopLevelItem(selected.first());
     if (row >= 0 && row < Job->EntryUrls.size())
-        OpenInShell(Job->EntryUrls[row]);
+        OpenWebAddress(Job->EntryUrls[row]);
 }
 
 void TfrmYouTubePlaylist::btnOkClick() {

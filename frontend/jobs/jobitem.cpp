@@ -28,7 +28,7 @@ void ShowEntries(QTreeWidgetItem* item, std::int32_t count) {
 
 // Durations are shown in whole seconds; a fraction is cut off, never rounded.
 QString DurationText(double seconds) {
-    return FormatDuration(static_cast<qint32>(seconds));
+    return FormatDuration(WholeSeconds(seconds));
 }
 
 // A screen reader reads the row's first cell as the whole row: the list has no visible

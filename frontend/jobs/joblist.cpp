@@ -7,6 +7,7 @@
 
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
+#include "frontend/shell/timetext.h"
 
 QString JobName(const TDownloadingInfo& record) {
     return record.PageTitle.isEmpty() ? record.Url : record.PageTitle;
@@ -33,7 +34,8 @@ std::int32_t CheckedEntrySeconds(const TDownloadingInfo& record) {
         if (record.EntryChecks[i] == QStringView(EntryChecked))
             seconds += record.EntrySeconds[i].toInt();
     }
-    return static_cast<std::int32_t>(seconds);
+    // Two entries of the largest length already exceed what the result holds.
+    return WholeSeconds(seconds);
 }
 
 std::int32_t CountVideosToConvert(QTreeWidget* view) {

@@ -2,12 +2,11 @@
 #include "frontend/jobs/joblistactions.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QTreeWidget>
 
 #include "frontend/i18n/commondata.h"
 #include "frontend/jobs/actionlist.h"
+#include "frontend/jobs/clipboardcopy.h"
 #include "frontend/jobs/frmyoutubeplaylist.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/jobs/joblist.h"
@@ -115,7 +114,7 @@ void TJobListActions::CopySelected(bool urls) {
         else if (const TDownloadingInfo* record = JobRecord(row))
             text += record->Url;
     }
-    QApplication::clipboard()->setText(text);
+    CopyToClipboard(text);
 }
 
 void TJobListActions::acCopyTitleExecute() {
@@ -133,7 +132,7 @@ void TJobListActions::acOpenURLExecute() {
     if (selected.isEmpty())
         return;
     if (const TDownloadingInfo* record = JobRecord(selected.first()))
-        OpenInShell(record->Url);
+        OpenWebAddress(record->Url);
 }
 
 void TJobListActions::acEditPlaylistExecute() {

@@ -9,6 +9,10 @@
 #include <QStorageInfo>
 #include <QTextStream>
 
+#include <unistd.h>
+
+#include <utility>
+
 #include "frontend/shell/timetext.h"
 
 namespace {
@@ -51,6 +55,16 @@ std::optional<QString> XdgDocumentsEntry(const QString& home) {
     return entry;
 }
 
+/// $XDG_CACHE_HOME, else ~/.cache; "" without either.
+QString CacheFolder() {
+    const QString configured = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) {
+        return QDir::cleanPath(configured);
+    }
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? QString() : QDir::cleanPath(home + QStringLiteral("/.cache"));
+}
+
 } // namespace
 
 QString DocumentsFolder() {
@@ -80,11 +94,20 @@ QString GetUserDataFolder(const QString& name) {
 
 QString FallbackDataFolderOn(const QString& drive) {
     const QString root = WithSlash(drive.isEmpty() ? QStringLiteral("/") : drive);
-    const QString path = root + QStringLiteral("Varnelo");
-    if (QDir().mkpath(path) && QFileInfo(path).isDir()) {
-        return WithSlash(path);
+    // A drive's root is rarely writable for a user: downloads there would fail every run.
+    QStringList candidates{root + QStringLiteral("Varnelo")};
+    const QString cache = CacheFolder();
+    if (!cache.isEmpty()) {
+        candidates << cache + QStringLiteral("/varnelo");
     }
-    return root;
+    candidates << QDir::tempPath() + QStringLiteral("/varnelo-") + QString::number(getuid());
+    for (const QString& path : std::as_const(candidates)) {
+        const QFileInfo folder(path);
+        if (QDir().mkpath(path) && folder.isDir() && folder.isWritable()) {
+            return WithSlash(path);
+        }
+    }
+    return WithSlash(QDir::tempPath());
 }
 
 QString GetFallbackDataFolder() {

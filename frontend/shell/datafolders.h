@@ -22,8 +22,10 @@ QString DocumentsFolder();
 /// data folder when there is no Documents folder or it cannot be created.
 QString GetUserDataFolder(const QString& name);
 
-/// The program drive + "/Varnelo/", created with missing parents; the program drive itself
-/// (with "/") when that cannot be created.
+/// The program drive + "/Varnelo/", created with missing parents; when that cannot be
+/// created or written to, "varnelo/" in the user's cache folder ($XDG_CACHE_HOME, else
+/// ~/.cache), else "varnelo-UID/" in the temporary folder. Never a folder the user cannot
+/// write to when a writable one can be made.
 QString GetFallbackDataFolder();
 /// The same rule on a given drive (mount point).
 QString FallbackDataFolderOn(const QString& drive);

@@ -5,10 +5,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-QUrl ShellTargetUrl(const QString& target) {
-    // A scheme has at least two letters, so a path like "C:" is never taken for one.
+namespace {
+
+// A scheme has at least two letters, so a path like "C:" is never taken for one.
+bool HasScheme(const QString& target) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    if (scheme.match(target).hasMatch()) {
+    return scheme.match(target).hasMatch();
+}
+
+} // namespace
+
+QUrl ShellTargetUrl(const QString& target) {
+    if (HasScheme(target)) {
         return QUrl(target);
     }
     return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
@@ -18,4 +26,23 @@ void OpenInShell(const QString& target) {
     if (!target.isEmpty()) {
         QDesktopServices::openUrl(ShellTargetUrl(target));
     }
+}
+
+std::optional<QUrl> WebAddressUrl(const QString& address) {
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(HasScheme(trimmed) ? trimmed : QStringLiteral("http://") + trimmed);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+bool OpenWebAddress(const QString& address) {
+    const std::optional<QUrl> url = WebAddressUrl(address);
+    return url && QDesktopServices::openUrl(*url);
 }

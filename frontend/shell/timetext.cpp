@@ -1,6 +1,8 @@
 // Duration and time-stamp texts.
 #include "frontend/shell/timetext.h"
 
+#include <limits>
+
 namespace {
 
 QString TwoDigits(qint64 n) {
@@ -23,6 +25,15 @@ QString FormatDuration(qint32 seconds) {
     const qint64 m = s / 60 - h * 60;
     const qint64 r = s % 3600 - m * 60;
     return TwoDigits(h) + u':' + TwoDigits(m) + u':' + TwoDigits(r);
+}
+
+qint32 WholeSeconds(double seconds) {
+    constexpr qint32 Largest = std::numeric_limits<qint32>::max();
+    if (!(seconds > 0.0)) // also NaN
+        return 0;
+    if (seconds >= static_cast<double>(Largest))
+        return Largest;
+    return static_cast<qint32>(seconds);
 }
 
 QString TimeStampText() {

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString NoVersion = QStringLiteral("0.0.0.0");
-
 /// Today's local date as whole days since 30 December 1899.
 qint32 Today() {
     return static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
@@ -83,33 +81,61 @@ void TCheckingUpdates::Execute() {
             next = store.Read(settings::UpdateCheckInterval);
         }
         const qint64 days = std::llabs(qint64{Today()} - last);
-        if (days >= next && CheckForNewerVersion()) {
-            RunOnGuiThread([this] { OfferUpdate(); });
-        } else if (m_manual) {
-            RunOnGuiThread([this] { ShowNoUpdateNotice(); });
+        // The interval spaces the automatic checks only: a check the user asked for always
+        // fetches, so that its answer is never a guess from an earlier one.
+        if (days >= next || m_manual) {
+            switch (CheckForNewerVersion()) {
+            case TFinding::Newer:
+                RunOnGuiThread([this] { OfferUpdate(); });
+                break;
+            case TFinding::NotNewer:
+                if (m_manual) {
+                    RunOnGuiThread([this] { ShowNoUpdateNotice(); });
+                }
+                break;
+            case TFinding::Unreadable:
+                // An automatic check says nothing, as the network errors of every start
+                // would otherwise interrupt the user.
+                if (m_manual) {
+                    RunOnGuiThread([this] { ShowUnreadableNotice(); });
+                }
+                break;
+            case TFinding::Stopped:
+                break;
+            }
         }
     } catch (...) {
-        // A manifest without this program's entry, a version that is no version, or a
-        // registry failure on this thread: the check ends without a word, as network
-        // errors do; there is no window of this thread to report to.
+        // A registry failure on this thread: the check ends without a word; there is no
+        // window of this thread to report to.
     }
     RegistryCloseConnection();
     CoUninitialize();
 }
 
-bool TCheckingUpdates::CheckForNewerVersion() {
+TCheckingUpdates::TFinding TCheckingUpdates::CheckForNewerVersion() {
     const QString current = GetFileVersionText(QCoreApplication::applicationFilePath());
-    QString manifestVersion;
+    std::optional<QString> manifestVersion;
     {
         QMutexLocker lock(&ManifestFileLock());
         const QString path = DownloadManifest();
         // A fetch cut short by the program's end says nothing about the server.
         if (m_stopRequested) {
-            return false;
+            return TFinding::Stopped;
         }
-        manifestVersion = ReadManifestVersion(path);
+        try {
+            manifestVersion = ReadManifestVersion(path);
+        } catch (const TManifestError&) {
+            return TFinding::Unreadable; // no entry for this program
+        }
     }
-    return IsNewerVersion(manifestVersion, current);
+    if (!manifestVersion) {
+        return TFinding::Unreadable;
+    }
+    try {
+        return IsNewerVersion(*manifestVersion, current) ? TFinding::Newer : TFinding::NotNewer;
+    } catch (...) {
+        return TFinding::Unreadable; // an entry that is no version
+    }
 }
 
 QString TCheckingUpdates::DownloadManifest() {
@@ -132,12 +158,12 @@ QString TCheckingUpdates::DownloadManifest() {
     return file;
 }
 
-QString TCheckingUpdates::ReadManifestVersion(const QString& path) {
+std::optional<QString> TCheckingUpdates::ReadManifestVersion(const QString& path) {
     TRegedit store(m_productKey, HKEY_CURRENT_USER);
     store.Write(settings::LastUpdateCheck, Today());
     if (path.isEmpty() || !QFile::exists(path)) {
         store.Write(settings::UpdateCheckInterval, 1);
-        return NoVersion;
+        return std::nullopt;
     }
     std::unique_ptr<IXMLVRNUpdateType> root;
     try {
@@ -145,12 +171,12 @@ QString TCheckingUpdates::ReadManifestVersion(const QString& path) {
     } catch (const TManifestError&) {
         store.Write(settings::UpdateCheckInterval, 1);
         QFile::remove(path);
-        return NoVersion;
+        return std::nullopt;
     }
     if (!root) {
         // Kept until the next check deletes it before fetching.
         store.Write(settings::UpdateCheckInterval, 1);
-        return NoVersion;
+        return std::nullopt;
     }
     const FileRemover remover(path);
     QStringList keys;
@@ -176,6 +202,11 @@ void TCheckingUpdates::OfferUpdate() {
 void TCheckingUpdates::ShowNoUpdateNotice() {
     TLangTranslator& translator = SharedTranslator();
     translator.MessageDlg(translator.LookupText(QStringLiteral("IDS_99")), TMsgDlgType::Information, mbOK);
+}
+
+void TCheckingUpdates::ShowUnreadableNotice() {
+    TLangTranslator& translator = SharedTranslator();
+    translator.MessageDlg(translator.LookupText(QStringLiteral("IDS_180")), TMsgDlgType::Information, mbOK);
 }
 
 void TCheckingUpdates::RunOnGuiThread(const std::function<void()>& work) {

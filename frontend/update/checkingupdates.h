@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QThread>
@@ -33,19 +34,31 @@ protected:
     void run() override;
 
 private:
+    /// What a check found out.
+    enum class TFinding {
+        Newer,      ///< the manifest lists a higher version of this program
+        NotNewer,   ///< the manifest was read; this program is current
+        Unreadable, ///< no manifest could be fetched or read, or it has no usable entry
+        Stopped,    ///< the program ended during the fetch
+    };
+
     void Execute();
-    /// Whether the manifest lists a version of this program higher than the program file's.
-    bool CheckForNewerVersion();
+    /// Fetches and reads the manifest and compares this program's entry with the program
+    /// file's version.
+    TFinding CheckForNewerVersion();
     /// Documents/Varnelo/VRNUpdate.xml after fetching it (whether or not that worked); ""
     /// when there is no Documents folder or the folder cannot be made.
     QString DownloadManifest();
     /// Records the check's day, stores the key records, and returns the manifest's version
-    /// of this program; "0.0.0.0" (and Next := 1) when the manifest is missing or unreadable.
-    QString ReadManifestVersion(const QString& path);
+    /// of this program; nothing (and Next := 1) when the manifest is missing or unreadable.
+    /// Raises TManifestError when the manifest has no entry for this program.
+    std::optional<QString> ReadManifestVersion(const QString& path);
     /// GUI thread: offers the product page when a newer version exists.
     void OfferUpdate();
     /// GUI thread: the notice of a manual check that found nothing newer.
     void ShowNoUpdateNotice();
+    /// GUI thread: the notice of a manual check that could not read the update information.
+    void ShowUnreadableNotice();
     /// Runs work on the GUI thread and waits for it; skipped once a stop was requested.
     void RunOnGuiThread(const std::function<void()>& work);
 

@@ -15,6 +15,8 @@ namespace {
 constexpr qint64 BlockSize = 1023;
 constexpr long ConnectTimeoutSeconds = 30;
 constexpr long StallSeconds = 30;
+/// A moved manifest is followed this many hops; a longer chain (or a loop) fails.
+constexpr long MaximumRedirects = 5;
 
 struct Transfer {
     QFile* file;
@@ -72,8 +74,11 @@ bool TDownloader::Download(const QString& url, const QString& file) {
     const std::string target = (QStringLiteral("http://") + address.Host + address.Path).toStdString();
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(handle, CURLOPT_PORT, 80L);
+    // The web's own protocols only, also where a redirect leads: never file:// or the like.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaximumRedirects);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "Test");
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);

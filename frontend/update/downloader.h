@@ -17,9 +17,11 @@ public:
     TDownloader(const TDownloader&) = delete;
     TDownloader& operator=(const TDownloader&) = delete;
 
-    /// GETs the address's path from its host on port 80 with the user agent "Test" and the
-    /// system's proxy settings (the http_proxy and no_proxy environment variables), and
-    /// writes the body to file (created or truncated) in blocks of up to 1023 bytes. True
+    /// GETs the address's path from its host over http (port 80 unless the host names one)
+    /// with the user agent "Test" and the system's proxy settings (the http_proxy,
+    /// https_proxy and no_proxy environment variables), following up to five redirects to
+    /// http or https addresses (a redirect elsewhere, or a longer chain, fails), and
+    /// writes the final body to file (created or truncated) in blocks of up to 1023 bytes. True
     /// once a block has been written and the transfer ended without an error; the status
     /// code is not looked at, so an error page is stored like any other body. A connection
     /// that cannot be made within 30 seconds, or stalls (less than one byte a second for

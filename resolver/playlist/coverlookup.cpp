@@ -28,6 +28,41 @@ WideString ThumbnailOf(IHttpVideoDownload* video) {
     return object ? object->ThumbnailUrl() : WideString();
 }
 
+/// Reports every request of the video object the lookup resolves entries with as the list's
+/// own progress, at one value: the list's handler keeps pumping and may cancel.
+class CCoverProgress final : public CEventBase {
+public:
+    CCoverProgress(CEventBase& list, std::int32_t value) : m_list(list), m_nValue(value) {}
+    void Fire(std::int32_t, std::int16_t* cancel) override { m_list.Fire(m_nValue, cancel); }
+
+private:
+    CEventBase& m_list;
+    std::int32_t m_nValue;
+};
+
+/// Relays the video object's progress while it exists; a video object of another library
+/// reports nothing.
+class CProgressRelayScope {
+public:
+    CProgressRelayScope(IHttpVideoDownload* video, CEventBase* relay)
+        : m_pVideo(dynamic_cast<CHttpVideoDownload*>(video)) {
+        if (m_pVideo)
+            m_pVideo->RelayProgressTo(relay);
+    }
+    ~CProgressRelayScope() {
+        if (m_pVideo)
+            m_pVideo->RelayProgressTo(nullptr);
+    }
+    CProgressRelayScope(const CProgressRelayScope&) = delete;
+    CProgressRelayScope& operator=(const CProgressRelayScope&) = delete;
+
+private:
+    CHttpVideoDownload* m_pVideo;
+};
+
+/// The lookup comes after the entries: its progress stays at 99.
+constexpr std::int32_t LookupProgress = 99;
+
 } // namespace
 
 WideString CYoutubePlayList::FindCoverUrl(const WideString& address) {
@@ -37,10 +72,10 @@ WideString CYoutubePlayList::FindCoverUrl(const WideString& address) {
     bool cancelled = false;
     const WideString user = CoverUserOf(kind, address);
     if (!user.empty()) {
-        // The lookup comes after the entries: its progress stays at 99.
         std::vector<std::uint8_t> body;
-        const FetchResult fetched =
-            FetchBytes({ProfileEntryAddress(user), m_strProxy, this, ProgressRange{99, 99}}, body);
+        const FetchResult fetched = FetchBytes(
+            {ProfileEntryAddress(user), m_strProxy, this, ProgressRange{LookupProgress, LookupProgress}},
+            body);
         if (fetched.code == TR_OK)
             cover = ProfileThumbnail(body);
         cancelled = fetched.code == TR_CANCELLED;
@@ -52,14 +87,18 @@ WideString CYoutubePlayList::FindCoverUrl(const WideString& address) {
         IHttpVideoDownload* created = nullptr;
         if (SUCCEEDED(CreateVideoObject(&created)) && created) {
             ComPtr<IHttpVideoDownload> video = ComPtr<IHttpVideoDownload>::Attach(created);
+            CCoverProgress progress(*this, LookupProgress);
+            const CProgressRelayScope relay(video.Get(), &progress);
             // The proxy goes to the video object too: it must reach the site the same way.
             Bstr proxy(m_strProxy);
             video->SetProxy(proxy.Get());
             for (const WideString& url : m_aLinkUrls) {
                 const std::string narrow = WideToNarrow(url, CP_THREAD_ACP);
                 const HRESULT resolved = video->PreOpen(narrow.c_str());
-                if (resolved == VD_E_CONNECT)
-                    break; // the site cannot be reached: the other entries would only wait as long
+                // The site cannot be reached (the other entries would only wait as long), or
+                // the handler wants no more requests.
+                if (resolved == VD_E_CONNECT || resolved == VD_E_CANCELLED)
+                    break;
                 if (resolved != S_OK)
                     continue;
                 cover = ThumbnailOf(video.Get());

@@ -82,8 +82,9 @@ HRESULT CHttpVideoDownload::DoPreOpen(const char* url) {
     address = u"http://www." + address.substr(address.find(SiteKeyword));
 
     const HRESULT info = ResolveFromInfo(address);
-    if (info == S_OK)
-        return S_OK;
+    // A handler that cancelled wants no further request: the watch page is not tried.
+    if (info == S_OK || info == VD_E_CANCELLED)
+        return info;
     return ResolveFromWatchPage(address);
 }
 
@@ -94,7 +95,8 @@ HRESULT CHttpVideoDownload::ResolveFromInfo(const WideString& address) {
 
     WideString body;
     // A failure here is not reported: the watch page is tried next.
-    if (const FetchResult fetched = FetchPage({InfoRequestUrl(id), m_strProxy, this, Percent}, body);
+    if (const FetchResult fetched =
+            FetchPage({InfoRequestUrl(id), m_strProxy, ProgressTarget(), Percent}, body);
         fetched.code != TR_OK)
         return TransferResultToHResult(fetched.code);
 
@@ -121,7 +123,7 @@ HRESULT CHttpVideoDownload::ResolveFromWatchPage(const WideString& address) {
         return VD_E_BADADDRESS;
 
     WideString page;
-    if (const FetchResult fetched = FetchPage({address, m_strProxy, this, Percent}, page);
+    if (const FetchResult fetched = FetchPage({address, m_strProxy, ProgressTarget(), Percent}, page);
         fetched.code != TR_OK)
         return ResultOf(fetched);
 
@@ -164,7 +166,7 @@ HRESULT CHttpVideoDownload::DoOpen(const char* url) {
             return VD_E_CONNECT;
         // Only the headers are read, so the probe reports no progress of its own; while it
         // waits for them, 0 is repeated so that a handler can still stop a stalled probe.
-        CHttpFile http(m_strProxy, this);
+        CHttpFile http(m_strProxy, ProgressTarget());
         const TransferResult opened = http.Open(VariantStreamUrl(), WideString());
         if (opened == TR_CANCELLED)
             return VD_E_CANCELLED;
@@ -188,7 +190,8 @@ HRESULT CHttpVideoDownload::DoSave(const char* fileName) {
     if (m_strStreamUrl.empty())
         return VD_E_CONNECT;
     // Save reports the bytes written, not percent.
-    return ResultOf(FetchToFile({VariantStreamUrl(), m_strProxy, this, std::nullopt}, FromAnsi(fileName)));
+    return ResultOf(
+        FetchToFile({VariantStreamUrl(), m_strProxy, ProgressTarget(), std::nullopt}, FromAnsi(fileName)));
 }
 
 HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
@@ -198,7 +201,7 @@ HRESULT CHttpVideoDownload::SaveCover(const char* fileName) noexcept {
 HRESULT CHttpVideoDownload::DoSaveCover(const char* fileName) {
     std::string failure;
     const HRESULT result =
-        SaveCoverPicture(m_strThumbnailUrl, m_strProxy, this, FromAnsi(fileName), &failure);
+        SaveCoverPicture(m_strThumbnailUrl, m_strProxy, ProgressTarget(), FromAnsi(fileName), &failure);
     if (result == VD_E_CONNECT)
         m_strErrorBox = Utf8ToWide(failure);
     return result;
@@ -213,7 +216,7 @@ HRESULT CHttpVideoDownload::GetCover(VARIANT* pVal) noexcept {
 }
 
 HRESULT CHttpVideoDownload::DoGetCover(VARIANT* pVal) {
-    return ReadCoverPicture(m_strThumbnailUrl, m_strProxy, this, pVal);
+    return ReadCoverPicture(m_strThumbnailUrl, m_strProxy, ProgressTarget(), pVal);
 }
 
 HRESULT CHttpVideoDownload::GetErrorBox(BSTR* pVal) noexcept {

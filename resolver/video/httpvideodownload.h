@@ -67,6 +67,10 @@ public:
     /// The thumbnail address of the last resolution (empty after a watch-page one). Not
     /// part of the interface: the playlist object of this library reads it for its cover.
     const WideString& ThumbnailUrl() const { return m_strThumbnailUrl; }
+    /// Sends the progress of every later request to `relay` instead of Fire (nullptr: to Fire
+    /// again). Not part of the interface: the playlist object of this library reports the
+    /// requests of the video object it resolves its cover with as its own progress.
+    void RelayProgressTo(CEventBase* relay) { m_pProgressRelay = relay; }
 
 protected:
     WideString m_strProxy;
@@ -81,6 +85,10 @@ protected:
     std::int32_t m_nCurrent = 0;
 
 private:
+    CEventBase* ProgressTarget() { return m_pProgressRelay ? m_pProgressRelay : this; }
+
+    CEventBase* m_pProgressRelay = nullptr;
+
     HRESULT DoPreOpen(const char* url);
     HRESULT DoOpen(const char* url);
     HRESULT DoSave(const char* fileName);

@@ -2,6 +2,8 @@
 // list with the selected preset and the output-name rules, and "Tags..." edits the selected
 // job's tag values.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/conversion/presets.h"
 #include "frontend/i18n/commondata.h"
+#include "frontend/jobs/actionlist.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/settings/frmoptions.h"
@@ -168,6 +171,35 @@ private Q_SLOTS:
         for (const auto& request : requests) {
             QVERIFY2(request.Header("via").find("tinyproxy") != std::string::npos, request.url.c_str());
         }
+    }
+
+    void listsAndTheirCoversAreReadThroughTheOptionsProxyToo() {
+        // Only the options' proxy leads to the site; the environment's proxy answers nobody.
+        const ScopedEnvironment deadProxy("http_proxy", "http://127.0.0.1:1");
+        const ScopedEnvironment noBypass("no_proxy", nullptr);
+        testsupport::ChainedProxy proxy(m_simulator->Port());
+        m_window->frmOptions->edPort->setText(QString::number(proxy.Port()));
+        m_window->ApplyProxy();
+        m_simulator->ClearLog();
+        QApplication::clipboard()->setText(
+            QStringLiteral("http://www.youtube.com/view_play_list?p=PLODDENTRY00\n"
+                           "http://www.youtube.com/user/MusikFreundin"));
+        m_window->ActionList1->Execute(m_window->acPaste);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_window->lvFiles->topLevelItemCount(), 2);
+        const TDownloadingInfo* list = JobRecord(m_window->lvFiles->topLevelItem(0));
+        QVERIFY(list && list->IsPlaylist && list->PlayList);
+        Variant cover;
+        QCOMPARE(list->PlayList->GetCover(cover.Put()), S_OK);
+        QVERIFY(cover.vt & VT_ARRAY); // the run's cover of the list, fetched by the job's object
+        const auto requests = m_simulator->RequestLog();
+        QVERIFY(!requests.empty());
+        bool sawCover = false;
+        for (const auto& request : requests) {
+            QVERIFY2(request.Header("via").find("tinyproxy") != std::string::npos, request.url.c_str());
+            sawCover = sawCover || request.kind == "thumbnail";
+        }
+        QVERIFY(sawCover);
     }
 
     void tagsWithoutASelectedJobAsksForOne() {

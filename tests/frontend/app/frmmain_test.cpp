@@ -1,16 +1,20 @@
 // The main window's start-up and shut-down, its controls and actions, its stored settings,
 // the folder button, the preset list and its start-up messages, each on a temporary home
 // folder and registry with the components registered there.
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -29,6 +33,7 @@
 #include "frontend/conversion/frmprocess.h"
 #include "frontend/i18n/commondata.h"
 #include "frontend/i18n/langdispatcher.h"
+#include "frontend/jobs/actionlist.h"
 #include "frontend/jobs/addressanalysis.h"
 #include "frontend/settings/frmoptions.h"
 #include "frontend/settings/regedit.h"
@@ -553,6 +558,79 @@ private Q_SLOTS:
         QVERIFY(!quillane->isChecked());
         BroadcastWindowMessage(QStringLiteral("VRNAPPINSTALLED"));
         QTRY_VERIFY(quillane->isChecked());
+    }
+
+    void installedMessageFromAnotherProcessRefreshesTheProgramsMenu() {
+        RegisterComponents();
+        const QString socket = m_home->filePath(QStringLiteral("messages"));
+        const ScopedEnvironment socketVariable("VARNELO_MESSAGE_SOCKET",
+                                               QFile::encodeName(socket).constData());
+        TfrmMain window;
+        QAction* quillane = nullptr;
+        for (QAction* entry : window.frToolBar1->pmPrograms->actions()) {
+            if (entry->text() == QStringLiteral("Quillane")) {
+                quillane = entry;
+            }
+        }
+        QVERIFY(quillane);
+        TRegedit(QStringLiteral("SOFTWARE\\Varnelo\\Quillane"), HKEY_CURRENT_USER)
+            .WriteString(QStringLiteral("Version"), QStringLiteral("3.1"));
+        QVERIFY(!quillane->isChecked());
+        // An installer of the maker, as the README shows it: a line naming the message.
+        QProcess installer;
+        installer.start(QStringLiteral("python3"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import socket, sys\n"
+                                        "s = socket.socket(socket.AF_UNIX)\n"
+                                        "s.connect(sys.argv[1])\n"
+                                        "s.sendall(b'SOMETHING ELSE\\nVRNAPPINSTALLED\\n')\n"
+                                        "s.close()\n"),
+                         socket});
+        QVERIFY(installer.waitForFinished(30000));
+        QCOMPARE(installer.exitCode(), 0);
+        QTRY_VERIFY(quillane->isChecked());
+    }
+
+    void showingTheRegistrysFolderInTheFileDialogLosesNoSetting() {
+        RegisterComponents();
+        auto window = StartMainWindow();
+        // The program's Load list... dialog lists the registry's folder, reading its files.
+        const QString folder = QFileInfo(QString::fromStdString(m_registry->Database())).absolutePath();
+        bool listed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            dialog->selectNameFilter(QStringLiteral("(*.*)")); // every file, as a user looking around would
+            dialog->setDirectory(folder);
+            auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            listed = QTest::qWaitFor([&] { return view && view->model()->rowCount(view->rootIndex()) >= 3; },
+                                     10000);
+            QTest::qWait(1000); // its icons, found from the files' contents
+            dialog->reject();
+        });
+        window->ActionList1->Execute(window->acLoadList);
+        QVERIFY(listed);
+
+        // Another process writes, the program reads, the other process writes again, then the
+        // program writes and ends.
+        const auto regvalue = [](const char* number) {
+            QProcess tool;
+            tool.start(QStringLiteral(REGVALUE_PATH), {ProductKey, QStringLiteral("Outside"),
+                                                       QStringLiteral("dword"), QString::fromLatin1(number)});
+            return tool.waitForFinished(30000) && tool.exitCode() == 0;
+        };
+        QVERIFY(regvalue("7"));
+        QCOMPARE(Store().ReadInteger(QStringLiteral("Outside"), 0), 7);
+        QVERIFY(regvalue("9"));
+        Store().WriteInteger(QStringLiteral("Inside"), 1);
+        window->close();
+        window.reset();
+        RegistryCloseConnection();
+
+        QCOMPARE(Store().ReadInteger(QStringLiteral("Outside"), 0), 9);
+        QCOMPARE(Store().ReadInteger(QStringLiteral("Inside"), 0), 1);
     }
 
     void damagedSettingsStoreIsReportedWithWhereTheCopyWasKept() {

@@ -1,11 +1,15 @@
 // The main window with its job list, driven by keys against the simulated site: pasting,
 // cancelling, removing, the suspended actions, and closing during an analysis.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +23,7 @@
 #include "frontend/jobs/addressanalysis.h"
 #include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
+#include "frontend/settings/frmoptions.h"
 #include "tests/frontend/jobs/jobtestenvironment.h"
 #include "tests/support/qttestmain.h"
 #include "tests/support/scopedenvironment.h"
@@ -43,6 +48,43 @@ QStringList Names(QTreeWidget* view) {
         names << view->topLevelItem(row)->text(jcName);
     return names;
 }
+
+/// Connections of this process to 127.0.0.1:port that are still established.
+int EstablishedConnectionsTo(unsigned short port) {
+    QSet<QString> ownSockets;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+        const QString target = fd.symLinkTarget().section(u'/', -1);
+        if (target.startsWith(QStringLiteral("socket:[")))
+            ownSockets.insert(target.mid(8).chopped(1));
+    }
+    QFile table(QStringLiteral("/proc/self/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QString remote = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    int established = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
+        // sl local remote state ... inode (the tenth field)
+        if (fields.size() > 9 && fields[2] == remote && fields[3] == QStringLiteral("01") &&
+            ownSockets.contains(fields[9]))
+            ++established;
+    }
+    return established;
+}
+
+/// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -109,6 +151,77 @@ private Q_SLOTS:
         QVERIFY(!window.btnCancel->isVisible());
         QVERIFY(window.btnConvert->isEnabled());
         QVERIFY(m_messages->Count(TranslatedTexts::Text("IDS_125")) == 0);
+    }
+
+    void aStalledVideoKeepsTheWindowPaintedAndEscEndsItWithinASecond() {
+        // A site that accepts the connection and never answers, for both ways a video is
+        // resolved (the information request, then the watch page).
+        testsupport::SiteSimulator& site = SiteEnvironment::Shared().Simulator();
+        site.SetFault("item=vidOk000001&kind=info&stall=20&stall_after=-1");
+        site.SetFault("item=vidOk000001&kind=watch&stall=20&stall_after=-1");
+        TfrmMain window;
+        ShowAndSettle(window);
+        PaintCounter painted(window.lvFiles->viewport());
+        QTimer repaint;
+        connect(&repaint, &QTimer::timeout, this, [&] { window.lvFiles->viewport()->update(); });
+        repaint.start(50);
+        QElapsedTimer clock;
+        qint64 escapeAt = -1;
+        int paintsBeforeEscape = 0;
+        int connectionsBeforeEscape = 0;
+        QTimer::singleShot(1500, this, [&] {
+            escapeAt = clock.elapsed();
+            paintsBeforeEscape = painted.paints;
+            connectionsBeforeEscape = EstablishedConnectionsTo(site.Port());
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        QApplication::clipboard()->setText(VideoUrl);
+        const int paintsBeforePaste = painted.paints;
+        clock.start();
+        QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        const qint64 ended = clock.elapsed();
+        qInfo("Esc at %lld ms, the analysis ended at %lld ms, %d paints between paste and Esc", escapeAt,
+              ended, paintsBeforeEscape - paintsBeforePaste);
+
+        // The window was painted and took keys while the call blocked.
+        QVERIFY(escapeAt >= 0 && escapeAt < ended);
+        // Progress comes five times a second while nothing arrives: the window is painted
+        // several times during the 1.5 s, whatever the machine's load.
+        QVERIFY2(paintsBeforeEscape - paintsBeforePaste >= 3,
+                 qPrintable(QString::number(paintsBeforeEscape - paintsBeforePaste)));
+        QVERIFY(connectionsBeforeEscape >= 1);
+        // Esc ended it at once, closed its connection and asked nothing.
+        QVERIFY2(ended - escapeAt < 1000, qPrintable(QString::number(ended - escapeAt)));
+        QCOMPARE(EstablishedConnectionsTo(site.Port()), 0);
+        QCOMPARE(m_messages->Count(TranslatedTexts::Text("IDS_127")), 0); // "cannot connect"
+        QCOMPARE(m_messages->Count(VideoUrl), 0);
+        QCOMPARE(window.lvFiles->topLevelItemCount(), 0);
+        QVERIFY(!window.analysis->analysisBusy && !window.btnCancel->isVisible());
+        for (const auto& request : site.RequestLog())
+            QVERIFY2(request.kind != "watch", "a cancelled analysis tried the watch page");
+    }
+
+    void withAutoPasteTheProgramsOwnCopyIsNotPastedAgain() {
+        TfrmMain window;
+        ShowAndSettle(window);
+        window.frmOptions->chAutoPaste->setChecked(true);
+        // Another program's copy is pasted by itself.
+        QApplication::clipboard()->setText(VideoUrl);
+        QTRY_COMPARE(window.lvFiles->topLevelItemCount(), 1);
+        window.lvFiles->topLevelItem(0)->setSelected(true);
+        for (QAction* copy : {window.acCopyURL, window.acCopyTitle}) {
+            window.ActionList1->Execute(copy);
+            QTest::qWait(100);
+        }
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Plain Song"));
+        // Neither "already in the list" for the address nor anything about the title.
+        QCOMPARE(m_messages->Count(TranslatedTexts::Text("IDS_124")), 0);
+        QCOMPARE(m_messages->Count(VideoUrl), 0);
+        QCOMPARE(m_messages->Count(QStringLiteral("Plain Song")), 0);
+        QCOMPARE(window.lvFiles->topLevelItemCount(), 1);
+        // The next copy of another program is pasted again.
+        QApplication::clipboard()->setText(UmlautUrl);
+        QTRY_COMPARE(window.lvFiles->topLevelItemCount(), 2);
     }
 
     void everyRowsTypeFollowsTheActiveLanguage() {

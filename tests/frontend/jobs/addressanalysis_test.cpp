@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "frontend/jobs/downloadinginfo.h"
 #include "frontend/jobs/jobitem.h"
 #include "frontend/jobs/joblist.h"
 #include "frontend/jobs/listfile.h"
@@ -267,6 +268,29 @@ private Q_SLOTS:
             QCOMPARE(entries->size(), list->EntryCount);
         QCOMPARE(m_window->lvFiles->topLevelItem(0)->text(jcType),
                  QStringLiteral("%1 videos").arg(list->EntryCount));
+    }
+
+    void aHostileRunTimeIsClampedToTheLargestLength() {
+        // A list page may show any run time; one beyond what a qint32 holds must not wrap
+        // into a negative length.
+        testsupport::SiteSimulator& site = SiteEnvironment::Shared().Simulator();
+        const testsupport::HttpReply loaded = site.ControlPost(
+            "/scenario?name=hostile-run-time",
+            R"({"videos": {"vidHostile1": {"title": "Endless", "length": 60, "run_time": "99999999999:59"},
+                           "vidHostile2": {"title": "Normal", "length": 60}},
+                "playlists": {"PLHOSTILE001": {"title": "Hostile", "feed": "empty",
+                                               "items": ["vidHostile1", "vidHostile2"]}}})");
+        QCOMPARE(loaded.status, 200);
+        Paste(QStringLiteral("http://www.youtube.com/view_play_list?p=PLHOSTILE001"));
+        site.LoadScenario(testsupport::SiteSimulator::DefaultScenarioPath());
+        QCOMPARE(m_window->lvFiles->topLevelItemCount(), 1);
+        const TDownloadingInfo* job = JobRecord(m_window->lvFiles->topLevelItem(0));
+        QVERIFY(job);
+        QCOMPARE(job->EntrySeconds, (QStringList{QStringLiteral("2147483647"), QStringLiteral("60")}));
+        QCOMPARE(job->EntryDurations,
+                 (QStringList{QStringLiteral("596523:14:07"), QStringLiteral("00:01:00")}));
+        QCOMPARE(m_window->lvFiles->topLevelItem(0)->text(jcDuration), QStringLiteral("596523:14:07"));
+        QCOMPARE(CheckedEntrySeconds(*job), 2147483647);
     }
 
     void failedOpensOfferTheSolutionsPage_data() {

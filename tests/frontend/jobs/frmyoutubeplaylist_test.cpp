@@ -186,6 +186,35 @@ private Q_SLOTS:
         });
     }
 
+    void openUrlOpensOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("entryUrl");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << QStringLiteral("https://www.youtube.com/watch?v=entry0") << true;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("file, capitals") << QStringLiteral("FILE:///etc/passwd") << false;
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("path") << QStringLiteral("/etc/passwd") << false;
+    }
+    void openUrlOpensOnlyWebAddresses() {
+        // Entry addresses come from the site's pages: a hostile one must not reach the
+        // desktop opener, which would open a local file or run another program.
+        QFETCH(QString, entryUrl);
+        QFETCH(bool, opened);
+        UrlRecorder others;
+        for (const char* scheme : {"https", "file", "javascript"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &others, "Open");
+        auto job = MakeListJob(QStringLiteral("u"), QStringLiteral("t"), 1);
+        job->EntryUrls[0] = entryUrl;
+        Show(*job, [this] {
+            m_dialog->lvVideos->topLevelItem(0)->setSelected(true);
+            m_dialog->acOpenURL->trigger();
+            m_dialog->reject();
+        });
+        for (const char* scheme : {"https", "file", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        QCOMPARE(others.opened.size() + m_browser.opened.size(), opened ? 1 : 0);
+    }
+
     void aListWithoutATitleIsNamedByItsAddress() {
         const QString url = QStringLiteral("http://www.youtube.com/view_play_list?p=NOTITLE");
         auto job = MakeListJob(url, QString(), 3);

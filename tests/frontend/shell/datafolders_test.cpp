@@ -111,11 +111,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutDocuments,
                              return std::string();
                          });
 
-TEST_F(DataFoldersTest, FallbackIsTheDriveRootWhenItsFolderCannotBeCreated) {
+TEST_F(DataFoldersTest, FallbackIsTheCacheFolderWhenTheDrivesFolderCannotBeCreated) {
     QFile blocker(m_drive.path() + QStringLiteral("/Varnelo"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    EXPECT_EQ(FallbackDataFolderOn(m_drive.path()), m_drive.path() + QStringLiteral("/"));
-    EXPECT_EQ(GetFallbackDataFolder(), m_drive.path() + QStringLiteral("/"));
+    ScopedEnvironment cacheVariable("XDG_CACHE_HOME", nullptr);
+    const QString cache = Home() + QStringLiteral("/.cache/varnelo/");
+    EXPECT_EQ(FallbackDataFolderOn(m_drive.path()), cache);
+    EXPECT_EQ(GetFallbackDataFolder(), cache);
+    EXPECT_TRUE(QFileInfo(cache).isDir());
+
+    const QTemporaryDir configured;
+    cacheVariable.Set(QFile::encodeName(configured.path()).constData());
+    EXPECT_EQ(GetFallbackDataFolder(), configured.path() + QStringLiteral("/varnelo/"));
+}
+
+TEST_F(DataFoldersTest, WithoutHomeOrUsableDriveTheTemporaryDownloadsGoToTheTemporaryFolder) {
+    // The case that made every run fail with "cannot write": no Documents, no home, and a
+    // program drive whose root takes no folder.
+    QFile blocker(m_drive.path() + QStringLiteral("/Varnelo"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    m_homeVariable.Unset();
+    const ScopedEnvironment cacheVariable("XDG_CACHE_HOME", nullptr);
+    const QString folder = GetUserDataFolder(QStringLiteral("Temp"));
+    EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/varnelo-"))) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir() && QFileInfo(folder).isWritable());
+    EXPECT_TRUE(MakeTempDownloadName().startsWith(folder));
 }
 
 TEST_F(DataFoldersTest, TempDownloadNameLiesInTheTempDataFolder) {

@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 struct TargetCase {
@@ -39,5 +42,39 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("file://") + QDir::currentPath() +
                                    QStringLiteral("/out/x.mp3")}),
     [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+
+struct WebAddressCase {
+    const char* name;
+    QString address;
+    QString url; ///< empty: nothing may be opened
+};
+
+void PrintTo(const WebAddressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WebAddressUrlTest : public testing::TestWithParam<WebAddressCase> {};
+
+TEST_P(WebAddressUrlTest, OpensOnlyHttpAndHttpsAddresses) {
+    const std::optional<QUrl> url = WebAddressUrl(GetParam().address);
+    EXPECT_EQ(url ? url->toString().toStdString() : std::string(), GetParam().url.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebAddressUrlTest,
+    testing::Values(WebAddressCase{"Http", QStringLiteral("http://www.youtube.com/watch?v=abc"),
+                                   QStringLiteral("http://www.youtube.com/watch?v=abc")},
+                    WebAddressCase{"HttpsInCapitals", QStringLiteral("HTTPS://www.youtube.com/watch?v=abc"),
+                                   QStringLiteral("https://www.youtube.com/watch?v=abc")},
+                    WebAddressCase{"WithoutScheme", QStringLiteral("www.youtube.com/watch?v=abc"),
+                                   QStringLiteral("http://www.youtube.com/watch?v=abc")},
+                    WebAddressCase{"FileAddress", QStringLiteral("file:///etc/passwd"), QString()},
+                    WebAddressCase{"FileAddressInCapitals", QStringLiteral("FILE:///etc/passwd"), QString()},
+                    WebAddressCase{"Script", QStringLiteral("javascript:alert(1)"), QString()},
+                    WebAddressCase{"OtherScheme", QStringLiteral("smb://server/share"), QString()},
+                    WebAddressCase{"AbsolutePath", QStringLiteral("/etc/passwd"), QString()},
+                    WebAddressCase{"HttpWithoutHost", QStringLiteral("http:///etc/passwd"), QString()},
+                    WebAddressCase{"Empty", QString(), QString()}),
+    [](const testing::TestParamInfo<WebAddressCase>& info) { return std::string(info.param.name); });
 
 } // namespace

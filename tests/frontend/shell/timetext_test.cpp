@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -29,6 +30,27 @@ INSTANTIATE_TEST_SUITE_P(Durations, FormatDurationTest,
                                          DurationCase{INT_MAX, "596523:14:07"},
                                          // An unknown (negative) length must not print as "0-1:...".
                                          DurationCase{-1, "00:00:00"}, DurationCase{INT_MIN, "00:00:00"}));
+
+struct SecondsCase {
+    double seconds;
+    qint32 whole;
+};
+
+class WholeSecondsTest : public testing::TestWithParam<SecondsCase> {};
+
+TEST_P(WholeSecondsTest, CutsTheFractionAndStaysWithinAQint32) {
+    EXPECT_EQ(WholeSeconds(GetParam().seconds), GetParam().whole);
+}
+
+// Lengths read from site data: any number a page can spell, also beyond what a qint32 holds.
+INSTANTIATE_TEST_SUITE_P(SiteLengths, WholeSecondsTest,
+                         testing::Values(SecondsCase{0.0, 0}, SecondsCase{247.9, 247}, SecondsCase{-5.0, 0},
+                                         SecondsCase{2147483646.5, 2147483646},
+                                         SecondsCase{2147483647.0, INT_MAX}, SecondsCase{6e9, INT_MAX},
+                                         SecondsCase{1e300, INT_MAX},
+                                         SecondsCase{std::numeric_limits<double>::infinity(), INT_MAX},
+                                         SecondsCase{-std::numeric_limits<double>::infinity(), 0},
+                                         SecondsCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
 struct StampCase {
     int hour, minute, second, msec;

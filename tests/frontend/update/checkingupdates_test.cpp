@@ -35,6 +35,8 @@ const QString ProductKey = QString::fromUtf16(settings::ProductKey);
 // default scenario lists the same for product 19.
 const QString OwnVersion = QStringLiteral("2.4.1.50");
 const QString NoticeText = QStringLiteral("There is no newer version of the program at the moment.");
+const QString UnreadableText = QStringLiteral(
+    "The update information could not be read. Please check your Internet connection and try again later.");
 const QString OfferText =
     QStringLiteral("A new version of the program is available. Do you want to open its download page?");
 
@@ -210,19 +212,29 @@ TEST_F(UpdateCheckTest, NoAnsweringTheOfferOpensNothing) {
     EXPECT_TRUE(m_opened.urls.empty());
 }
 
-TEST_F(UpdateCheckTest, TheSameVersionAsksNothingAndAManualCheckSaysSo) {
+TEST_F(UpdateCheckTest, TheSameVersionAsksNothingAndAManualCheckInsideTheIntervalFetchesAgain) {
     RunCheck(false);
     EXPECT_TRUE(m_dialogs.empty());
     EXPECT_EQ(ManifestRequests().size(), 1u);
 
-    // The check just ran, so the next one falls inside the interval: notice, no request.
+    // The check just ran, so an automatic one falls inside the interval and fetches nothing;
+    // one the user asks for fetches, and only then says that nothing is newer.
     Simulator().ClearLog();
+    RunCheck(false);
+    EXPECT_TRUE(Simulator().RequestLog().empty());
     RunCheck(true);
     ASSERT_EQ(m_dialogs.size(), 1u);
     EXPECT_EQ(m_dialogs[0].type, TMsgDlgType::Information);
     EXPECT_EQ(m_dialogs[0].text, NoticeText);
     EXPECT_EQ(m_dialogs[0].buttons, TMsgDlgButtons(mbOK));
-    EXPECT_TRUE(Simulator().RequestLog().empty());
+    EXPECT_EQ(ManifestRequests().size(), 1u);
+
+    // Inside the interval, a server that fails is not taken for a current program.
+    Simulator().SetFault("kind=manifest&status=404");
+    m_dialogs.clear();
+    RunCheck(true);
+    ASSERT_EQ(m_dialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs[0].text, UnreadableText);
 }
 
 TEST_F(UpdateCheckTest, AManualCheckThatFetchedTheSameVersionShowsTheNotice) {
@@ -261,7 +273,7 @@ struct FailureCase {
 
 class UpdateCheckFailureTest : public UpdateCheckTest, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(UpdateCheckFailureTest, MakesTheNextCheckDailyAndNeverAsks) {
+TEST_P(UpdateCheckFailureTest, MakesTheNextCheckDailyAndSaysTheInformationCouldNotBeRead) {
     if (!GetParam().rawManifest.isEmpty()) {
         Serve(RawManifestScenario(GetParam().rawManifest));
     }
@@ -271,9 +283,10 @@ TEST_P(UpdateCheckFailureTest, MakesTheNextCheckDailyAndNeverAsks) {
     RunCheck(true);
     EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), 1);
     EXPECT_EQ(StoredInteger(settings::LastUpdateCheck), Today());
-    // A manual check that found nothing says so.
+    // A manual check whose fetch failed never claims that there is no newer version.
     ASSERT_EQ(m_dialogs.size(), 1u);
-    EXPECT_EQ(m_dialogs[0].text, NoticeText);
+    EXPECT_EQ(m_dialogs[0].type, TMsgDlgType::Information);
+    EXPECT_EQ(m_dialogs[0].text, UnreadableText);
     EXPECT_EQ(QFile::exists(ManifestFile()), GetParam().fileKept);
     // Nothing of a failed manifest is stored.
     EXPECT_EQ(StoredKeyList(u"Keys"), std::nullopt);
@@ -299,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Huge", {}, "pad_after=2000000", false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(UpdateCheckTest, AnUnusableVersionEndsTheCheckSilentlyAfterStoringTheKeys) {
+TEST_F(UpdateCheckTest, AnUnusableVersionIsUnreadableInformationAfterStoringTheKeys) {
     for (const QByteArray& scenario :
          {ManifestScenario(QStringLiteral("2.4.1"), 22, {}),
           ManifestScenario(QStringLiteral("2.4.1.6a"), 22, {}), ManifestScenario(QString(), 19, {})}) {
@@ -307,8 +320,11 @@ TEST_F(UpdateCheckTest, AnUnusableVersionEndsTheCheckSilentlyAfterStoringTheKeys
         Serve(scenario);
         StoreInteger(settings::LastUpdateCheck, 0);
         m_dialogs.clear();
+        RunCheck(false);
+        EXPECT_TRUE(m_dialogs.empty()); // an automatic check says nothing
         RunCheck(true);
-        EXPECT_TRUE(m_dialogs.empty());
+        ASSERT_EQ(m_dialogs.size(), 1u);
+        EXPECT_EQ(m_dialogs[0].text, UnreadableText);
         EXPECT_EQ(StoredInteger(settings::LastUpdateCheck), Today());
         EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), std::nullopt);
         EXPECT_EQ(StoredKeyList(u"Keys"), QByteArray(1, '\0'));
@@ -344,7 +360,7 @@ TEST_F(UpdateCheckTest, WithoutADocumentsFolderNothingIsFetched) {
     EXPECT_TRUE(ManifestRequests().empty());
     EXPECT_EQ(StoredInteger(settings::UpdateCheckInterval), 1);
     ASSERT_EQ(m_dialogs.size(), 1u);
-    EXPECT_EQ(m_dialogs[0].text, NoticeText);
+    EXPECT_EQ(m_dialogs[0].text, UnreadableText);
 }
 
 TEST_F(UpdateCheckTest, TwoChecksAtOnceEachReadAWholeManifest) {

@@ -47,6 +47,39 @@ TEST_F(DownloaderTest, StoresTheBodyAsSentThroughTheSystemProxy) {
     EXPECT_EQ(log.front().Header("user-agent"), "Test");
 }
 
+TEST_F(DownloaderTest, RedirectsAreFollowedForAFewHops) {
+    // Two hops to the manifest's own address, then the manifest.
+    Simulator().SetFault("kind=manifest&count=2&redirect=" + ManifestAddress.toStdString());
+    EXPECT_TRUE(TDownloader().Download(ManifestAddress, Target()));
+    const testsupport::HttpReply direct = Simulator().Fetch(ManifestAddress.toStdString());
+    EXPECT_EQ(Stored().toStdString(), direct.body);
+}
+
+struct RedirectCase {
+    const char* name;
+    std::string target;
+};
+
+class DownloaderRedirectRefusalTest : public DownloaderTest,
+                                      public testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(DownloaderRedirectRefusalTest, FailsWithoutStoringTheTarget) {
+    const std::string target = GetParam().target.empty() ? ManifestAddress.toStdString() : GetParam().target;
+    Simulator().SetFault("kind=manifest&redirect=" + target);
+    EXPECT_FALSE(TDownloader().Download(ManifestAddress, Target()));
+    EXPECT_FALSE(Stored().contains("root:"));
+    // An endless chain stops after the few hops that are followed.
+    EXPECT_LE(Simulator().RequestLog().size(), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DownloaderRedirectRefusalTest,
+                         testing::Values(RedirectCase{"LocalFile", "file:///etc/passwd"},
+                                         RedirectCase{"OtherProtocol", "ftp://www.varnelo.example/x.xml"},
+                                         RedirectCase{"EndlessChain", ""}),
+                         [](const testing::TestParamInfo<RedirectCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(DownloaderTest, AnErrorPageIsStoredLikeAnyOtherBody) {
     Simulator().SetFault("kind=manifest&status=404&body=gone");
     EXPECT_TRUE(TDownloader().Download(ManifestAddress, Target()));

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/processrounds.h"
@@ -535,6 +537,31 @@ LSTATUS SetShared(const char16_t* name) {
     if (status == ERROR_SUCCESS)
         status = RegSetStringValue(key, name, u"x");
     return status;
+}
+
+TEST_F(RegistryFunctions, OtherCodeClosingTheFilesDropsNoLockAndLosesNoWrite) {
+    // The connection is open and holds its locks.
+    ASSERT_EQ(SetShared(u"ours-before"), ERROR_SUCCESS);
+    // What a file dialog listing the folder does: open and close every file in it.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const int fd = ::open((DatabasePath() + suffix).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Other processes write one after the other and close. None may take itself for the
+    // database's last user and delete the log this one still writes to: this one's later
+    // write, and its closing, would then put back pages older than theirs.
+    const std::string startFile = (Folder() / "start").string();
+    WriteFile(startFile, {});
+    for (const char* prefix : {"first", "second"}) {
+        EXPECT_EQ(WaitForHelper(SpawnHelper({WideToUtf8(WideString(SharedKey)), prefix, "1", startFile})), 0);
+        // This one reads in between, as the program does all the time.
+        EXPECT_TRUE(HasValue(u"first-0"));
+    }
+    ASSERT_EQ(SetShared(u"ours-after"), ERROR_SUCCESS);
+    RegistryCloseConnection();
+    for (const char16_t* name : {u"ours-before", u"first-0", u"second-0", u"ours-after"})
+        EXPECT_TRUE(HasValue(name)) << WideToUtf8(name);
 }
 
 TEST_F(RegistryFunctions, TransactionCommitsAllItsCallsOrNone) {

@@ -3,6 +3,7 @@
 #include "resolver/playlist/youtubeplaylist.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -560,6 +561,21 @@ TEST_F(PlayListTest, ACancelDuringTheProfileLookupEndsTheCoverSearch) {
     EXPECT_EQ(list.Count(), 30);
     EXPECT_TRUE(list.m_strCoverUrl.empty());
     EXPECT_EQ(TestVideoObject::s_nCreated, 0); // no video is resolved after the cancel
+}
+
+TEST_F(PlayListTest, TheCoverLookupsVideoRequestsReportProgressAndACancelEndsThemAtOnce) {
+    // The entries' information requests stall; only the lookup resolves an entry as a video.
+    Simulator().SetFault("kind=info&stall=20&stall_after=-1");
+    // The feed also ends at 99: only what comes while the lookup resolves a video counts.
+    list.cancelWhen = [](std::int32_t value, int) { return value == 99 && TestVideoObject::s_nPreOpens > 0; };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(list.Open(PlaylistAddress("PLODDENTRY00").c_str()), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.events.back(), 99);
+    EXPECT_TRUE(list.m_strCoverUrl.empty());
+    EXPECT_EQ(TestVideoObject::s_nPreOpens, 1); // no further entry is tried after the cancel
+    EXPECT_TRUE(Requests("watch").empty());
 }
 
 TEST_F(PlayListTest, AProfileWithoutPictureFallsBackToTheVideos) {

@@ -210,12 +210,21 @@ TEST_F(VideoTest, FailureEverywhereLeavesNoDataAndOpenDoesNotResolveAgain) {
     EXPECT_TRUE(Requests().empty());
 }
 
-TEST_F(VideoTest, HandlerThatKeepsCancellingEndsBothRequests) {
+TEST_F(VideoTest, ACancelAtTheInformationRequestEndsPreOpenWithoutTheWatchPage) {
     m_video.cancelFrom = 0;
     EXPECT_EQ(m_video.PreOpen("http://www.youtube.com/watch?v=vidOk000001"), VD_E_CANCELLED);
     EXPECT_EQ(Requests("info").size(), 1u);
-    EXPECT_EQ(Requests("watch").size(), 1u);
-    EXPECT_EQ(m_video.events, (std::vector<std::int32_t>{0, 0}));
+    EXPECT_TRUE(Requests("watch").empty());
+    EXPECT_EQ(m_video.events, (std::vector<std::int32_t>{0}));
+}
+
+TEST_F(VideoTest, ACancelDuringAStalledInformationRequestEndsPreOpenAtOnce) {
+    Simulator().SetFault("kind=info&stall=20&stall_after=-1");
+    m_video.cancelFrom = 3; // the fourth repeat while nothing arrives
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_video.PreOpen("http://www.youtube.com/watch?v=vidOk000001"), VD_E_CANCELLED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(Requests("watch").empty());
 }
 
 TEST_F(VideoTest, PageProgressIsReportedInPercent) {
