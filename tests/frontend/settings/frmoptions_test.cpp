@@ -518,7 +518,8 @@ private Q_SLOTS:
     }
 
     void checkForUpdatesStartsAnIndependentCheckEachTime() {
-        // Checked today: a manual check reports "nothing newer" without a request.
+        // Checked today, yet a manual check asks again; with the proxy closed each one says
+        // the information could not be read, never that nothing is newer.
         const qint32 today = static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
         Store().WriteInteger(Name(settings::LastUpdateCheck), today);
         auto dialog = MakeOptions();
@@ -534,7 +535,8 @@ private Q_SLOTS:
         QVERIFY(stillOpen);
         QTRY_VERIFY(!UpdateChecksRunning());
         for (const TMessageDlgRequest& request : m_dialogs) {
-            QCOMPARE(request.text, QStringLiteral("There is no newer version of the program at the moment."));
+            QCOMPARE(request.text, QStringLiteral("The update information could not be read. Please check "
+                                                  "your Internet connection and try again later."));
             QCOMPARE(request.type, TMsgDlgType::Information);
         }
     }
