@@ -59,9 +59,8 @@ TEST_F(VidrakeEvents, ASinkThatCancelsEndsPreOpenWithCancelled) {
     auto video = Create<IHttpVideoDownload>(CLSID_CHttpVideoDownload);
     Advise(video.Get(), DIID__IHttpVideoDownloadEvents, &sink);
     EXPECT_EQ(video->PreOpen(VideoAddress), VD_E_CANCELLED);
-    // The cancelled information request falls back to the watch page, whose first event
-    // is cancelled as well.
-    EXPECT_EQ(sink.values, (std::vector<LONG>{0, 0}));
+    // A cancel ends PreOpen at the information request: the watch page is not asked for.
+    EXPECT_EQ(sink.values, (std::vector<LONG>{0}));
 }
 
 TEST_F(VidrakeEvents, EverySinkSeesEveryEventAndTheCancelOfTheOnesBefore) {
