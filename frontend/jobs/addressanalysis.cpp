@@ -148,16 +148,7 @@ bool TAddressAnalysis::AnalysisAllowed() const {
     return !(m_controls.playlistDialog && m_controls.playlistDialog->isVisible());
 }
 
-std::unique_ptr<TCYoutubePlayList> TAddressAnalysis::NewPlaylistObject() const {
-    // Of the chosen engine's class, with the shared object's progress handler.
-    auto list = m_controls.playlist->NewSibling();
-    const Bstr proxy(m_proxy.toStdU16String());
-    list->SetProxy(proxy.Get());
-    return list;
-}
-
 void TAddressAnalysis::SetProxy(const QString& proxy) {
-    m_proxy = proxy;
     const Bstr name(proxy.toStdU16String());
     m_controls.playlist->SetProxy(name.Get());
     // The run fetches a list's cover through the job's own object.
@@ -442,7 +433,8 @@ bool TAddressAnalysis::AddVideoJob(const QString& text, bool quiet) {
 
 bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
     // Every list job keeps the object that read it, for the cover the run fetches later.
-    std::unique_ptr<TCYoutubePlayList> list = NewPlaylistObject();
+    // Of the chosen engine's class, with the shared object's progress handler and proxy.
+    std::unique_ptr<TCYoutubePlayList> list = m_controls.playlist->NewSibling();
     TPlaceholderRow placeholder(m_placeholder, View());
     Pump();
     const HRESULT hr = list->Open(Ansi(text).c_str());
@@ -500,7 +492,8 @@ bool TAddressAnalysis::AddPlaylistJob(const QString& text, bool quiet) {
 }
 
 bool TAddressAnalysis::AddUserPlaylists(const QString& text, bool quiet) {
-    std::unique_ptr<TCYoutubePlayList> list = NewPlaylistObject();
+    // Of the chosen engine's class, with the shared object's progress handler and proxy.
+    std::unique_ptr<TCYoutubePlayList> list = m_controls.playlist->NewSibling();
     HRESULT hr = S_OK;
     {
         TPlaceholderRow placeholder(m_placeholder, View());

@@ -81,8 +81,6 @@ private:
     /// Whether a new analysis may start now (none running, no blocking window showing).
     bool AnalysisAllowed() const;
     void ShowHelpWhenEmpty();
-    /// A new playlist object for a job: the shared object's progress handler, the proxy.
-    std::unique_ptr<TCYoutubePlayList> NewPlaylistObject() const;
     QTreeWidget* View() const { return m_controls.lvFiles; }
     void Pump();
     /// What every progress event of the analysis does: pump, show the percentage in the row
@@ -93,5 +91,4 @@ private:
     TJobListActions& m_jobList;
     TJobItem* m_placeholder = nullptr; ///< the row whose address is being opened
     bool m_closePending = false;
-    QString m_proxy;
 };
